@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds Marovia with its tests and runs every test; the last line is CTest's summary.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh -DMAROVIA_BUILD_TESTS=ON || exit 1
+cd build
+ctest --output-on-failure -j "$(nproc)" >ctest.log 2>&1
+status=$?
+summary_pattern='^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+'
+grep -v -E "$summary_pattern" ctest.log | grep -v -E '^\s+Start +[0-9]+: ' | sed -e '/^$/N;/^\n$/D'
+summary=$(grep -E "$summary_pattern" ctest.log | tail -n 1)
+echo "${summary:-No tests were found}"
+exit $status

@@ -1,0 +1,1 @@
+#include "lookups/ranklookups.h"

@@ -1,0 +1,1 @@
+#include "lookups/regexp.h"

@@ -1,0 +1,62 @@
+#pragma once
+// One HTTP GET over plain HTTP with a fresh client: nothing carries over between
+// requests. While the request waits, the window system keeps running: the caller
+// blocks, pending events are processed, and a handler started meanwhile runs
+// nested and finishes before this fetch returns.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace marovia::net {
+
+inline constexpr char kDefaultUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
+inline constexpr int kConnectLimitMs = 120'000;
+// A wait that the caller leaves unbounded is bounded here, so that a server that
+// accepts the connection and then stays silent cannot hold a caller for ever.
+inline constexpr int kUnboundedWaitLimitMs = 30'000;
+inline constexpr qsizetype kMaxBodyBytes = qsizetype(64) * 1024 * 1024;
+inline constexpr int kRedirectLimit = 15;
+
+enum class Decoding {
+    CodePage,  // the system's ANSI code page
+    Declared,  // UTF-8 when Content-Type says so, otherwise Latin-1
+};
+
+struct FetchOptions {
+    bool sendUserAgent = true;
+    std::optional<int> readTimeoutMs;  // bound of one wait for data; none: kUnboundedWaitLimitMs
+    bool followRedirects = false;
+    Decoding decoding = Decoding::CodePage;
+};
+
+// Every outcome other than a 2xx answer (or the redirect limit reached while
+// following) raises this.
+class FetchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct FetchedBody {
+    QByteArray bytes;
+    QByteArray contentType;  // of the final answer
+};
+
+// Fetches http://host + target. host may carry ":port". The target is sent as
+// given where every character may stand in a request target; other characters
+// are percent-encoded as UTF-8.
+FetchedBody fetchBytes(const QString& host, const QString& target, const FetchOptions& options);
+
+// fetchBytes, decoded as the options say.
+QString fetchPage(const QString& host, const QString& target, const FetchOptions& options);
+
+// The request target as it goes out on the wire.
+QByteArray encodeRequestTarget(const QString& target);
+
+// Percent-encodes a query value: letters, digits and "-._~" stay, all else is
+// percent-encoded as UTF-8.
+QString encodeQueryValue(const QString& value);
+
+}  // namespace marovia::net

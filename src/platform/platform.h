@@ -1,0 +1,36 @@
+#pragma once
+// The few services that differ between Windows and the other systems.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+namespace marovia::platform {
+
+// The ICU converter name of the system's legacy ANSI code page: the code page of
+// Windows itself there, code page 936 (GBK as Windows maps it) everywhere else.
+QString ansiCodePageName();
+
+// Lets the application process pending window messages once.
+void processMessages();
+
+// Opens a web address in the browser. ownerWindow is the native handle of the
+// window that asks (used as the owner on Windows).
+void startBrowser(const QString& address, quintptr ownerWindow);
+
+// The folder that holds the data folder: the executable's folder when it can be
+// written, otherwise the per-user application data folder.
+QString dataFolderBase();
+
+// Seams for tests: replace the real behaviour; an empty function restores it.
+void setProcessMessagesHook(std::function<void()> hook);
+void setBrowserStarter(std::function<void(const QString& address, quintptr ownerWindow)> starter);
+
+namespace detail {
+void startSystemBrowser(const QString& address, quintptr ownerWindow);
+QString systemAnsiCodePageName();
+bool executableFolderIsPreferred();
+}  // namespace detail
+
+}  // namespace marovia::platform

@@ -1,0 +1,64 @@
+#include "platform/platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace marovia::platform {
+namespace {
+std::function<void()>& processMessagesHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void(const QString&, quintptr)>& browserStarter()
+{
+    static std::function<void(const QString&, quintptr)> starter;
+    return starter;
+}
+}  // namespace
+
+QString ansiCodePageName()
+{
+    return detail::systemAnsiCodePageName();
+}
+
+void processMessages()
+{
+    if (processMessagesHook())
+        processMessagesHook()();
+    else
+        QCoreApplication::processEvents();
+}
+
+void startBrowser(const QString& address, quintptr ownerWindow)
+{
+    if (browserStarter())
+        browserStarter()(address, ownerWindow);
+    else
+        detail::startSystemBrowser(address, ownerWindow);
+}
+
+QString dataFolderBase()
+{
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    if (detail::executableFolderIsPreferred() && QFileInfo(executableFolder).isWritable())
+        return executableFolder;
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(perUser);
+    return perUser;
+}
+
+void setProcessMessagesHook(std::function<void()> hook)
+{
+    processMessagesHook() = std::move(hook);
+}
+
+void setBrowserStarter(std::function<void(const QString&, quintptr)> starter)
+{
+    browserStarter() = std::move(starter);
+}
+
+}  // namespace marovia::platform

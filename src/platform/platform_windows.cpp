@@ -1,0 +1,24 @@
+#include "platform/platform.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace marovia::platform::detail {
+
+void startSystemBrowser(const QString& address, quintptr ownerWindow)
+{
+    ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), L"open", L"IEXPLORE.EXE",
+                  reinterpret_cast<LPCWSTR>(address.utf16()), nullptr, SW_SHOWNORMAL);
+}
+
+QString systemAnsiCodePageName()
+{
+    return QStringLiteral("windows-%1").arg(GetACP());
+}
+
+bool executableFolderIsPreferred()
+{
+    return true;
+}
+
+}  // namespace marovia::platform::detail

@@ -1,0 +1,28 @@
+#pragma once
+// The fixed values of the program: service hosts and the Alexa access identifier.
+// A host may carry a port ("127.0.0.1:8080"); tests replace the whole table.
+
+#include <QString>
+
+namespace marovia {
+
+struct Settings {
+    QString baiduHost = QStringLiteral("www.baidu.com");
+    QString googleHost = QStringLiteral("www.google.com.hk");
+    QString yahooHost = QStringLiteral("sitemap.cn.yahoo.com");
+    QString sogouHost = QStringLiteral("www.sogou.com");
+    QString sosoHost = QStringLiteral("www.soso.com");
+    QString youdaoHost = QStringLiteral("www.youdao.com");
+    QString bingHost = QStringLiteral("cn.bing.com");
+    QString alexaHost = QStringLiteral("data.alexa.com");
+    QString chinaRankHost = QStringLiteral("www.chinarank.org.cn");
+    QString whoisHost = QStringLiteral("whois.hichina.com");
+    // The maker's own site: PageRank and IP services, version page, the default
+    // site text and the captions of the link labels.
+    QString makerHost = QStringLiteral("www.marovia.example");
+    QString alexaAccessId = QStringLiteral("+pK738xr5291vZ");
+
+    QString makerAddress() const { return QStringLiteral("http://") + makerHost; }
+};
+
+}  // namespace marovia

@@ -1,0 +1,1 @@
+#include "text/textfile.h"

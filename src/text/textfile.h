@@ -1,0 +1,42 @@
+#pragma once
+// Reading and writing the program's text files: the sites list and record files.
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace marovia::text {
+
+// A file that cannot be opened, created or written. The message is Chinese and
+// names the file and the system's reason.
+class FileError : public std::runtime_error {
+public:
+    FileError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// Splits at CR LF, lone CR and lone LF. A final line break adds no empty entry.
+QStringList splitLines(QStringView text);
+
+// The whole text of a file: a byte-order mark (FF FE, FE FF, EF BB BF) selects
+// UTF-16LE, UTF-16BE or UTF-8 and is skipped; otherwise the ANSI code page.
+QString readText(const QString& path);
+
+// readText, split into lines.
+QStringList readLines(const QString& path);
+
+// Replaces the file atomically with the lines, each followed by CR LF, in the
+// ANSI code page and without a byte-order mark.
+void saveLines(const QString& path, const QStringList& lines);
+
+// Replaces the file atomically with the text as it stands, in the ANSI code page.
+void saveText(const QString& path, const QString& text);
+
+// Appends the line and CR LF, in the ANSI code page, to an existing file.
+void appendLine(const QString& path, const QString& line);
+
+// Creates the file with zero bytes (truncating an existing one).
+void createEmptyFile(const QString& path);
+
+}  // namespace marovia::text
