@@ -1,1 +1,39 @@
 #pragma once
+// The record line of one query run: twelve fields joined by ",", unquoted.
+//  1-7  "<page count>/<back-link count>" for Baidu, Google, Yahoo, Sogou, Soso, Youdao, Bing
+//  8    PageRank   9 Sogou rating   10 Alexa rank   11 ChinaRank   12 query time
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace marovia::data {
+
+inline constexpr int kRecordFieldCount = 12;
+
+struct RecordValues {
+    std::array<QString, 14> counts;  // page count and back-link count per engine, in grid order
+    QString pageRank;
+    int sogouRating = 0;
+    QString alexaRank;
+    QString chinaRank;
+    QString queryTime;
+};
+
+QString buildRecordLine(const RecordValues& values);
+
+// The user's short date, then a blank and the long time unless the moment lies in
+// the first second after midnight. The time carries no time zone.
+QString dateTimeText(const QDateTime& moment, const QLocale& locale);
+
+// Splits a record line at every comma; each field keeps its own column. Lines of
+// more than twelve fields owe their surplus to the Alexa rank, which keeps its
+// thousands separators: fields 1-9 come from the left, the ChinaRank and query
+// time from the right, and the Alexa rank is what lies between. An empty line
+// gives no field.
+QStringList splitRecordLine(const QString& line);
+
+}  // namespace marovia::data

@@ -1,1 +1,98 @@
 #include "lookups/countqueries.h"
+
+#include "lookups/scrape.h"
+#include "platform/platform.h"
+
+namespace marovia::lookups {
+namespace {
+
+using net::Decoding;
+
+// Each removed list starts with the two markers; "," is the ASCII comma of
+// thousands separators.
+const std::array<CountQueryRow, 14> kRows { {
+    { "BaiduSiteCount", &Settings::baiduHost, u"/s?wd=site:", u"", Decoding::CodePage,
+      u"找到相关网页", u"篇", { u"找到相关网页", u"约", u"篇", u"," }, false },
+    { "BaiduDomainCount", &Settings::baiduHost, u"/s?wd=domain:", u"", Decoding::CodePage,
+      u"找到相关网页", u"篇", { u"找到相关网页", u"约", u"篇", u"," }, true },
+    { "GoogleSiteCount", &Settings::googleHost, u"/search?hl=zh-CN&q=site:", u"", Decoding::CodePage,
+      u"获得约 <b>", u"</b> ", { u"获得约 <b>", u"</b> ", u"," }, true },
+    { "GoogleLinkCount", &Settings::googleHost, u"/search?hl=zh-CN&q=link:", u"", Decoding::CodePage,
+      u"有 <b>", u"</b> ", { u"有 <b>", u"</b> ", u"," }, true },
+    { "YahooSiteCount", &Settings::yahooHost, u"/search?p=", u"", Decoding::Declared,
+      u"共 <strong>", u"</strong> 条", { u"共 <strong>", u"</strong> 条", u"," }, true },
+    { "YahooLinkCount", &Settings::yahooHost, u"/search?p=", u"&bwm=i", Decoding::Declared,
+      u"共 <strong>", u"</strong> 条", { u"共 <strong>", u"</strong> 条", u"," }, true },
+    { "SogouSiteCount", &Settings::sogouHost, u"/web?query=site:", u"", Decoding::CodePage,
+      u"<span>找到 ", u" <!--", { u"<span>找到 ", u" <!--", u"," }, true },
+    { "SogouLinkCount", &Settings::sogouHost, u"/web?query=link:", u"", Decoding::CodePage,
+      u"<span>找到 ", u" <!--", { u"<span>找到 ", u" <!--", u"," }, true },
+    { "SosoSiteCount", &Settings::sosoHost, u"/q?pid=s.idx&w=site:", u"", Decoding::CodePage,
+      u"搜索到约", u"项结果", { u"搜索到约", u"项结果", u" ", u"," }, true },
+    { "SosoLinkCount", &Settings::sosoHost, u"/q?pid=s.idx&w=link:", u"", Decoding::CodePage,
+      u"搜索到约", u"项结果", { u"搜索到约", u"项结果", u" ", u"," }, true },
+    { "YoudaoSiteCount", &Settings::youdaoHost, u"/search?q=site:", u"", Decoding::Declared,
+      u"RESULT_NO=", u" DURATION=", { u"RESULT_NO=", u" DURATION=", u"," }, true },
+    { "YoudaoLinkCount", &Settings::youdaoHost, u"/search?q=inlink:", u"", Decoding::Declared,
+      u"RESULT_NO=", u" DURATION=", { u"RESULT_NO=", u" DURATION=", u"," }, true },
+    { "BingSiteCount", &Settings::bingHost, u"/search?q=site:", u"", Decoding::Declared,
+      u"条结果，共 ", u" 条", { u"条结果，共 ", u" 条", u" ", u"," }, true },
+    { "BingLinkCount", &Settings::bingHost, u"/search?q=link:", u"", Decoding::Declared,
+      u"条结果，共 ", u" 条", { u"条结果，共 ", u" 条", u" ", u"," }, true },
+} };
+
+QString fetchAndClean(const CountQueryRow& row, const Settings& settings, const QString& domain)
+{
+    net::FetchOptions options;
+    options.sendUserAgent = false;
+    options.decoding = row.decoding;
+    const QString target = row.targetPrefix.toString() + domain + row.targetSuffix.toString();
+    const QString page = net::fetchPage(settings.*row.host, target, options);
+    QString result = removeLiterals(scrapeFirstMatch(page, row.opening, row.closing), row.removed);
+    return result.isEmpty() ? QStringLiteral("0") : result;
+}
+
+}  // namespace
+
+const std::array<CountQueryRow, 14>& countQueryRows()
+{
+    return kRows;
+}
+
+QString runCountQuery(const CountQueryRow& row, const Settings& settings, const QString& domain)
+{
+    QString result;
+    try {
+        result = fetchAndClean(row, settings, domain);
+    } catch (...) {
+        result = QStringLiteral("0");
+    }
+    if (row.processMessagesAfter)
+        platform::processMessages();
+    return result;
+}
+
+#define MAROVIA_COUNT_QUERY(name, index)                                                                       \
+    QString name(const Settings& settings, const QString& domain)                                             \
+    {                                                                                                          \
+        return runCountQuery(kRows[index], settings, domain);                                                  \
+    }
+
+MAROVIA_COUNT_QUERY(BaiduSiteCount, 0)
+MAROVIA_COUNT_QUERY(BaiduDomainCount, 1)
+MAROVIA_COUNT_QUERY(GoogleSiteCount, 2)
+MAROVIA_COUNT_QUERY(GoogleLinkCount, 3)
+MAROVIA_COUNT_QUERY(YahooSiteCount, 4)
+MAROVIA_COUNT_QUERY(YahooLinkCount, 5)
+MAROVIA_COUNT_QUERY(SogouSiteCount, 6)
+MAROVIA_COUNT_QUERY(SogouLinkCount, 7)
+MAROVIA_COUNT_QUERY(SosoSiteCount, 8)
+MAROVIA_COUNT_QUERY(SosoLinkCount, 9)
+MAROVIA_COUNT_QUERY(YoudaoSiteCount, 10)
+MAROVIA_COUNT_QUERY(YoudaoLinkCount, 11)
+MAROVIA_COUNT_QUERY(BingSiteCount, 12)
+MAROVIA_COUNT_QUERY(BingLinkCount, 13)
+
+#undef MAROVIA_COUNT_QUERY
+
+}  // namespace marovia::lookups

@@ -1,1 +1,50 @@
 #pragma once
+// The fourteen search-engine count queries: each asks one engine how many pages of
+// a site it has indexed, or how many back-links it knows, and returns the number as
+// the engine printed it without markers and separators; "0" on any failure.
+
+#include "net/pagefetch.h"
+#include "settings/settings.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+
+namespace marovia::lookups {
+
+struct CountQueryRow {
+    const char* name;
+    QString Settings::*host;
+    QStringView targetPrefix;  // the domain follows unchanged
+    QStringView targetSuffix;
+    net::Decoding decoding;
+    QStringView opening;
+    QStringView closing;
+    std::array<QStringView, 4> removed;  // deleted from the match, in this order; empty slots unused
+    bool processMessagesAfter;
+};
+
+// In the order the query run asks them: row by row of the result grid, the page
+// count before the back-link count.
+const std::array<CountQueryRow, 14>& countQueryRows();
+
+// Runs one row for the domain. Never raises.
+QString runCountQuery(const CountQueryRow& row, const Settings& settings, const QString& domain);
+
+QString BaiduSiteCount(const Settings& settings, const QString& domain);
+QString BaiduDomainCount(const Settings& settings, const QString& domain);
+QString GoogleSiteCount(const Settings& settings, const QString& domain);
+QString GoogleLinkCount(const Settings& settings, const QString& domain);
+QString YahooSiteCount(const Settings& settings, const QString& domain);
+QString YahooLinkCount(const Settings& settings, const QString& domain);
+QString SogouSiteCount(const Settings& settings, const QString& domain);
+QString SogouLinkCount(const Settings& settings, const QString& domain);
+QString SosoSiteCount(const Settings& settings, const QString& domain);
+QString SosoLinkCount(const Settings& settings, const QString& domain);
+QString YoudaoSiteCount(const Settings& settings, const QString& domain);
+QString YoudaoLinkCount(const Settings& settings, const QString& domain);
+QString BingSiteCount(const Settings& settings, const QString& domain);
+QString BingLinkCount(const Settings& settings, const QString& domain);
+
+}  // namespace marovia::lookups

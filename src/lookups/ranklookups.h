@@ -1,1 +1,19 @@
 #pragma once
+// The four rank lookups: the PageRank from the maker's service, the Sogou rating,
+// the Alexa traffic rank and the ChinaRank. None raises: a failure gives 0 or "0".
+
+#include "settings/settings.h"
+
+#include <QString>
+
+namespace marovia::lookups {
+
+// 0 or greater; no upper bound.
+qint32 GetPageRank(const Settings& settings, const QString& domain);
+// Not clamped.
+qint32 GetSogouRank(const Settings& settings, const QString& domain);
+// The rank as the service wrote it, thousands separators kept.
+QString GetAlexaRank(const Settings& settings, const QString& domain);
+QString GetChinaRank(const Settings& settings, const QString& domain);
+
+}  // namespace marovia::lookups

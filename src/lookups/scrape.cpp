@@ -1,1 +1,70 @@
 #include "lookups/scrape.h"
+
+#include "lookups/regexp.h"
+
+#include <limits>
+
+namespace marovia::lookups {
+
+QString lazySpanPattern(QStringView opening, QStringView closing)
+{
+    return opening.toString() + QStringLiteral("((.|\\n)*?)") + closing.toString();
+}
+
+QString scrapeFirstMatch(const QString& text, QStringView opening, QStringView closing)
+{
+    RegExp matcher;
+    matcher.setPattern(lazySpanPattern(opening, closing));
+    const MatchCollection matches = matcher.Execute(text);
+    QString result;
+    for (int i = 0; i < matches.Count(); ++i)
+        result = matches.Item(i).Value();
+    return result;
+}
+
+QString removeLiterals(QString text, std::span<const QStringView> literals)
+{
+    for (QStringView literal : literals) {
+        if (!literal.isEmpty())
+            text.remove(literal.toString(), Qt::CaseSensitive);
+    }
+    return text;
+}
+
+QString trimControlAndBlank(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+std::optional<qint32> parseInt32(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    qint64 value = 0;
+    const qint64 limit = negative ? -qint64(std::numeric_limits<qint32>::min()) : std::numeric_limits<qint32>::max();
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > limit)
+            return std::nullopt;
+    }
+    return qint32(negative ? -value : value);
+}
+
+}  // namespace marovia::lookups

@@ -1,1 +1,31 @@
 #pragma once
+// Shared steps of the lookups: cutting a span out of a page and cleaning it.
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <span>
+
+namespace marovia::lookups {
+
+// opening + "((.|\n)*?)" + closing: the shortest run from the opening literal to the
+// first closing literal after it.
+QString lazySpanPattern(QStringView opening, QStringView closing);
+
+// The whole first match of lazySpanPattern over the text, or empty. Raises
+// RegExpError when the matcher fails.
+QString scrapeFirstMatch(const QString& text, QStringView opening, QStringView closing);
+
+// Deletes every occurrence of each literal, one literal after the other,
+// case-sensitively. Empty literals are skipped.
+QString removeLiterals(QString text, std::span<const QStringView> literals);
+
+// Removes every character U+0020 and below at both ends.
+QString trimControlAndBlank(const QString& text);
+
+// A signed 32-bit decimal: leading spaces (U+0020), an optional sign, digits, and
+// nothing else. Out of range or any other text gives nothing.
+std::optional<qint32> parseInt32(QStringView text);
+
+}  // namespace marovia::lookups

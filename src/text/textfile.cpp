@@ -1,1 +1,186 @@
 #include "text/textfile.h"
+
+#include "text/encoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+
+namespace marovia::text {
+namespace {
+
+// The system's reason in the words a Chinese Windows uses for the same failure.
+QString reasonText(int error, const QFileDevice& file)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("系统找不到指定的文件。");
+    case ENOTDIR:
+        return QStringLiteral("系统找不到指定的路径。");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("拒绝访问。");
+    case EROFS:
+        return QStringLiteral("介质受写入保护。");
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足。");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("超出了磁盘配额。");
+#endif
+    case EFBIG:
+        return QStringLiteral("文件大小超出了允许的限制。");
+    case EISDIR:
+        return QStringLiteral("指定的路径是一个文件夹。");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("打开的文件过多。");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名或扩展名太长。");
+    case EIO:
+        return QStringLiteral("设备发生输入输出错误。");
+    case 0:
+        break;
+    default:
+        return QStringLiteral("系统错误（代码 %1）。").arg(error);
+    }
+#ifdef Q_OS_WIN
+    // Qt's file engine reports the system's own, already localised, message here.
+    if (!file.errorString().isEmpty())
+        return file.errorString();
+#endif
+    return QStringLiteral("文件操作失败（代码 %1）。").arg(int(file.error()));
+}
+
+[[noreturn]] void throwFileError(const char* what, const QString& path, int error, const QFileDevice& file)
+{
+    // A directory opened for reading fails in Qt after the system call succeeded.
+    if (error == 0 && QFileInfo(path).isDir())
+        error = EISDIR;
+    // Windows tells a missing folder from a missing file; so do we.
+    if (error == ENOENT && !QFileInfo(path).dir().exists())
+        error = ENOTDIR;
+    throw FileError(
+        QStringLiteral("无法%1文件“%2”：%3")
+            .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path), reasonText(error, file)));
+}
+
+void writeAll(QFileDevice& file, const QString& path, const QByteArray& bytes)
+{
+    errno = 0;
+    if (file.write(bytes) != bytes.size())
+        throwFileError("写入", path, errno, file);
+}
+
+// Writes the bytes to a temporary beside the file and renames it over the file,
+// so that a failure at any point leaves the old file whole.
+void replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        throwFileError("创建", path, errno, file);
+    writeAll(file, path, bytes);
+    errno = 0;
+    if (!file.commit())
+        throwFileError("写入", path, errno, file);
+}
+
+} // namespace
+
+FileError::FileError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+QStringList splitLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.sliced(start, i - start).toString());
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(text.sliced(start).toString());
+    return lines;
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        throwFileError("打开", path, errno, file);
+    errno = 0;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throwFileError("读取", path, errno, file);
+
+    const QByteArrayView view(bytes);
+    if (view.startsWith("\xFF\xFE"))
+        return decode(view.sliced(2), "UTF-16LE");
+    if (view.startsWith("\xFE\xFF"))
+        return decode(view.sliced(2), "UTF-16BE");
+    if (view.startsWith("\xEF\xBB\xBF"))
+        return decode(view.sliced(3), "UTF-8");
+    return decodeCodePage(view);
+}
+
+QStringList readLines(const QString& path)
+{
+    return splitLines(readText(path));
+}
+
+void saveLines(const QString& path, const QStringList& lines)
+{
+    QString text;
+    qsizetype length = 0;
+    for (const QString& line : lines)
+        length += line.size() + 2;
+    text.reserve(length);
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    replaceFile(path, encodeCodePage(text));
+}
+
+void saveText(const QString& path, const QString& text)
+{
+    replaceFile(path, encodeCodePage(text));
+}
+
+void appendLine(const QString& path, const QString& line)
+{
+    QFile file(path);
+    errno = 0;
+    // ExistingOnly: appending never creates the file; the record writer creates it itself.
+    if (!file.open(QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+        throwFileError("打开", path, errno, file);
+    writeAll(file, path, encodeCodePage(line) + QByteArrayLiteral("\r\n"));
+    errno = 0;
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throwFileError("写入", path, errno, file);
+}
+
+void createEmptyFile(const QString& path)
+{
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throwFileError("创建", path, errno, file);
+    file.close();
+}
+
+} // namespace marovia::text
