@@ -17,42 +17,42 @@ QString reasonText(int error, const QFileDevice& file)
 {
     switch (error) {
     case ENOENT:
-        return QStringLiteral("系统找不到指定的文件。");
+        return QStringLiteral("系统找不到指定的文件");
     case ENOTDIR:
-        return QStringLiteral("系统找不到指定的路径。");
+        return QStringLiteral("系统找不到指定的路径");
     case EACCES:
     case EPERM:
-        return QStringLiteral("拒绝访问。");
+        return QStringLiteral("拒绝访问");
     case EROFS:
-        return QStringLiteral("介质受写入保护。");
+        return QStringLiteral("介质受写入保护");
     case ENOSPC:
-        return QStringLiteral("磁盘空间不足。");
+        return QStringLiteral("磁盘空间不足");
 #ifdef EDQUOT
     case EDQUOT:
-        return QStringLiteral("超出了磁盘配额。");
+        return QStringLiteral("超出了磁盘配额");
 #endif
     case EFBIG:
-        return QStringLiteral("文件大小超出了允许的限制。");
+        return QStringLiteral("文件大小超出了允许的限制");
     case EISDIR:
-        return QStringLiteral("指定的路径是一个文件夹。");
+        return QStringLiteral("指定的路径是一个文件夹");
     case EMFILE:
     case ENFILE:
-        return QStringLiteral("打开的文件过多。");
+        return QStringLiteral("打开的文件过多");
     case ENAMETOOLONG:
-        return QStringLiteral("文件名或扩展名太长。");
+        return QStringLiteral("文件名或扩展名太长");
     case EIO:
-        return QStringLiteral("设备发生输入输出错误。");
+        return QStringLiteral("设备发生输入输出错误");
     case 0:
         break;
     default:
-        return QStringLiteral("系统错误（代码 %1）。").arg(error);
+        return QStringLiteral("系统错误（代码 %1）").arg(error);
     }
 #ifdef Q_OS_WIN
     // Qt's file engine reports the system's own, already localised, message here.
     if (!file.errorString().isEmpty())
         return file.errorString();
 #endif
-    return QStringLiteral("文件操作失败（代码 %1）。").arg(int(file.error()));
+    return QStringLiteral("文件操作失败（代码 %1）").arg(int(file.error()));
 }
 
 [[noreturn]] void throwFileError(const char* what, const QString& path, int error, const QFileDevice& file)

@@ -109,7 +109,7 @@ TEST_F(TextFileTest, ReadingAMissingFileNamesItInChinese)
         FAIL() << "no FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.message(),
-            QStringLiteral("无法打开文件“%1”：系统找不到指定的文件。").arg(QDir::toNativeSeparators(file)));
+            QStringLiteral("无法打开文件“%1”：系统找不到指定的文件").arg(QDir::toNativeSeparators(file)));
     }
 }
 
@@ -280,7 +280,7 @@ TEST_F(TextFileTest, AppendLineToAMissingFileRaisesAndCreatesNothing)
         FAIL() << "no FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.message(),
-            QStringLiteral("无法打开文件“%1”：系统找不到指定的文件。").arg(QDir::toNativeSeparators(file)));
+            QStringLiteral("无法打开文件“%1”：系统找不到指定的文件").arg(QDir::toNativeSeparators(file)));
     }
     EXPECT_FALSE(QFile::exists(file));
 }
@@ -306,6 +306,6 @@ TEST_F(TextFileTest, CreateEmptyFileInAMissingFolderRaises)
         FAIL() << "no FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.message(),
-            QStringLiteral("无法创建文件“%1”：系统找不到指定的路径。").arg(QDir::toNativeSeparators(file)));
+            QStringLiteral("无法创建文件“%1”：系统找不到指定的路径").arg(QDir::toNativeSeparators(file)));
     }
 }

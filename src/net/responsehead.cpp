@@ -1,0 +1,93 @@
+#include "net/responsehead.h"
+
+namespace marovia::net::detail {
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+QByteArrayView withoutLineEnd(QByteArrayView line)
+{
+    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
+        line.chop(1);
+    return line;
+}
+
+// "HTTP/" digit "." digit SP three digits, then SP and a reason phrase or nothing.
+int parseStatusLine(QByteArrayView line)
+{
+    if (line.size() < 12 || !line.startsWith("HTTP/") || !isDigit(line[5]) || line[6] != '.'
+        || !isDigit(line[7]) || line[8] != ' ')
+        return -1;
+    const QByteArrayView code = line.sliced(9, 3);
+    for (char c : code) {
+        if (!isDigit(c))
+            return -1;
+    }
+    if (line.size() > 12 && line[12] != ' ')
+        return -1;
+    return (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+}
+
+} // namespace
+
+bool ResponseHead::feed(QByteArrayView line)
+{
+    if (complete_ || !failure_.isEmpty())
+        return failure_.isEmpty();
+    line = withoutLineEnd(line);
+    if (status_ == 0)
+        return startAnswer(line);
+    if (line.isEmpty()) {
+        // A 100 Continue is followed by the real answer.
+        if (status_ == 100)
+            status_ = 0;
+        else
+            complete_ = true;
+        return true;
+    }
+    takeField(line);
+    return true;
+}
+
+bool ResponseHead::isRedirect() const
+{
+    return (status_ >= 300 && status_ < 400 && status_ != 304) || !location_.isEmpty();
+}
+
+bool ResponseHead::startAnswer(QByteArrayView statusLine)
+{
+    const int status = parseStatusLine(statusLine);
+    if (status < 100)
+        return reject(QStringLiteral("malformed status line"));
+    if (status < 200 && status != 100)
+        return reject(QStringLiteral("interim answer %1").arg(status));
+    status_ = status;
+    location_.clear();
+    contentType_.clear();
+    return true;
+}
+
+void ResponseHead::takeField(QByteArrayView line)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return;
+    const QByteArrayView name = line.first(colon).trimmed();
+    const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+    if (name.compare("Location", Qt::CaseInsensitive) == 0)
+        location_ = value;
+    else if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+        contentType_ = value;
+}
+
+bool ResponseHead::reject(QString reason)
+{
+    failure_ = std::move(reason);
+    return false;
+}
+
+} // namespace marovia::net::detail
