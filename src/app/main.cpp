@@ -1,6 +1,43 @@
+// Start-up: the application object, the skin, then the seven windows in their fixed order.
+// Only the main window is shown; the others are shown from it later.
+
+#include "IP/IP.h"
+#include "Jilu/Jilu.h"
+#include "ManiSite/ManiSite.h"
+#include "about/about.h"
+#include "common/appcontext.h"
+#include "common/pictures.h"
+#include "common/skin.h"
+#include "mainFrm/mainFrm.h"
+#include "platform/platform.h"
+#include "updata/updata.h"
+#include "whois/whois.h"
+
 #include <QApplication>
+
+using namespace marovia;
+using namespace marovia::forms;
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Marovia"));
+    QApplication::setOrganizationName(QStringLiteral("Marovia"));
+    QApplication::setWindowIcon(programIcon());
+    applySkin(app);
+
+    const AppContext context { Settings {}, data::DataFolder(platform::dataFolderBase()) };
+
+    // The side windows belong to the main window, which owns them and outlives them.
+    TfrmMain mainWindow(context);
+    frmMain = &mainWindow;
+    frmManiSite = new TfrmManiSite(context, frmMain);
+    frmJilu = new TfrmJilu(context, frmMain);
+    frmWhois = new TfrmWhois(context, frmMain);
+    frmIP = new TfrmIP(context, frmMain);
+    frmAbout = new TfrmAbout(context, frmMain);
+    frmUpdate = new TfrmUpdate(context, frmMain);
+
+    frmMain->show();
+    return app.exec();
 }

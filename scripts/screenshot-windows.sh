@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Shows all seven windows on a virtual screen and saves screenshots in docs/screenshots/:
+# the whole screen, one picture per window, and the main window rolled up by a click on
+# its roll-up button. BUILD_DIR picks the build folder (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+out=docs/screenshots
+display=:97
+
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target marovia_show_windows >/dev/null
+mkdir -p "$out"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+wait_for() {  # wait_for <pattern>: until the helper has printed a matching line
+  for _ in $(seq 100); do grep -q "$1" "$work/helper.txt" && return 0; sleep 0.1; done
+  echo "the window helper never printed '$1'" >&2
+  return 1
+}
+
+XDG_RUNTIME_DIR=$work "$build/tests/forms/marovia_show_windows" >"$work/helper.txt" 2>"$work/helper.err" &
+pids+=($!)
+wait_for '^ready'
+
+import -window root "$out/all-windows.png"
+while read -r _ name x y w h; do
+  convert "$out/all-windows.png" -crop "${w}x${h}+${x}+${y}" +repage "$out/$name.png"
+done < <(grep '^window ' "$work/helper.txt")
+
+read -r _ rx ry < <(grep '^rollup ' "$work/helper.txt")
+xdotool mousemove "$rx" "$ry" click 1
+wait_for '^resized'
+# The resize is announced before the window is repainted at its new size.
+sleep 0.3
+read -r _ name x y w h < <(grep '^window mainFrm ' "$work/helper.txt")
+read -r _ w h < <(grep '^resized ' "$work/helper.txt" | tail -n 1)
+import -window root "$work/rolled.png"
+convert "$work/rolled.png" -crop "${w}x$((h + 20))+${x}+${y}" +repage "$out/mainFrm-rolled-up.png"
+
+ls -1 "$out"

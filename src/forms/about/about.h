@@ -1,0 +1,31 @@
+#pragma once
+// The About window: product line, author, contact and the maker's site.
+
+#include "common/appcontext.h"
+#include "common/skinwindow.h"
+
+#include "ui_about.h"
+
+class QLabel;
+
+namespace marovia::forms {
+
+class TfrmAbout : public SkinWindow {
+    Q_OBJECT
+public:
+    explicit TfrmAbout(const AppContext& context, QWidget* parent = nullptr);
+
+    QLabel* bsSkinStdLabel1;
+    QLabel* bsSkinStdLabel2;
+    QLabel* bsSkinStdLabel3;
+    QLabel* bsSkinStdLabel4;
+    QLabel* bsSkinLinkLabel1;
+
+private:
+    const AppContext& context_;
+    Ui::TfrmAbout ui;
+};
+
+extern TfrmAbout* frmAbout;
+
+} // namespace marovia::forms

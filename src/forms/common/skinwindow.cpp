@@ -1,0 +1,78 @@
+#include "common/skinwindow.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace marovia::forms {
+
+SkinWindow::SkinWindow(CaptionBar::Elements elements, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , caption_(new CaptionBar(elements, this))
+    , client_(new QWidget(this))
+{
+    setAttribute(Qt::WA_StyledBackground);
+    client_->setObjectName(QStringLiteral("clientArea"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
+    column->setSpacing(0);
+    column->addWidget(caption_);
+    column->addWidget(client_);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+
+    connect(this, &QWidget::windowTitleChanged, caption_, &CaptionBar::setTitle);
+    connect(this, &QWidget::windowIconChanged, caption_, &CaptionBar::setIcon);
+    caption_->setIcon(windowIcon());
+    connect(caption_, &CaptionBar::minimizeClicked, this, &QWidget::showMinimized);
+    connect(caption_, &CaptionBar::rollUpClicked, this, &SkinWindow::toggleRollUp);
+    connect(caption_, &CaptionBar::closeClicked, this, &QWidget::close);
+}
+
+void SkinWindow::setClientSize(int w, int h)
+{
+    client_->setFixedSize(w, h);
+    applyFixedSize();
+}
+
+void SkinWindow::growClientToControls(int margin)
+{
+    QRect reach;
+    for (const QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        reach |= control->geometry();
+    QSize size = client_->size();
+    if (reach.right() >= size.width())
+        size.setWidth(reach.right() + 1 + margin);
+    if (reach.bottom() >= size.height())
+        size.setHeight(reach.bottom() + 1 + margin);
+    if (size != client_->size())
+        setClientSize(size.width(), size.height());
+}
+
+void SkinWindow::setRolledUp(bool rolledUp)
+{
+    if (rolledUp == rolledUp_)
+        return;
+    rolledUp_ = rolledUp;
+    client_->setVisible(!rolledUp);
+    caption_->setRolledUp(rolledUp);
+    applyFixedSize();
+}
+
+void SkinWindow::applyFixedSize()
+{
+    const int height = CaptionBar::kHeight + (rolledUp_ ? 0 : client_->height()) + 2 * kBorder;
+    setFixedSize(client_->width() + 2 * kBorder, height);
+}
+
+void growLabelsToText(QWidget* root)
+{
+    root->ensurePolished();
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        label->ensurePolished();
+        label->resize(label->size().expandedTo(label->sizeHint()));
+    }
+}
+
+} // namespace marovia::forms

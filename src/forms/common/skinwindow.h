@@ -1,0 +1,44 @@
+#pragma once
+// A frameless top-level window of fixed size: the program's caption bar on top and a
+// client area below, into which a window's Designer form is set up.
+
+#include "common/captionbar.h"
+
+#include <QWidget>
+
+namespace marovia::forms {
+
+class SkinWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBorder = 1;
+
+    explicit SkinWindow(CaptionBar::Elements elements, QWidget* parent = nullptr);
+
+    QWidget* clientArea() const { return client_; }
+    CaptionBar* captionBar() const { return caption_; }
+
+    void setClientSize(int w, int h);
+    QSize clientSize() const { return client_->size(); }
+    // Widens or heightens the client area, leaving margin pixels, where a control that sized
+    // itself to its text (a long host name in a link label) runs past it.
+    void growClientToControls(int margin);
+
+    // Rolled up, the window folds to its caption bar; unrolled it shows the client area again.
+    bool isRolledUp() const { return rolledUp_; }
+    void setRolledUp(bool rolledUp);
+    void toggleRollUp() { setRolledUp(!rolledUp_); }
+
+private:
+    void applyFixedSize();
+
+    CaptionBar* caption_;
+    QWidget* client_;
+    bool rolledUp_ = false;
+};
+
+// Widens and heightens every label below root that shows text to at least its size hint,
+// as labels that size themselves to their text do. Call it once the texts are set.
+void growLabelsToText(QWidget* root);
+
+} // namespace marovia::forms

@@ -1,0 +1,51 @@
+#pragma once
+// A grid of text cells addressed as (column, row), whose first row and first column
+// are fixed header cells. Qt's own headers stay hidden; the fixed cells are ordinary
+// cells drawn in the header colours (skin properties fixedColor and fixedTextColor).
+
+#include <QColor>
+#include <QPointer>
+#include <QTableWidget>
+
+class QScrollBar;
+
+namespace marovia::forms {
+
+class StringGrid : public QTableWidget {
+    Q_OBJECT
+    Q_PROPERTY(QColor fixedColor READ fixedColor WRITE setFixedColor)
+    Q_PROPERTY(QColor fixedTextColor READ fixedTextColor WRITE setFixedTextColor)
+public:
+    explicit StringGrid(QWidget* parent = nullptr);
+
+    void setGridSize(int cols, int rows);
+    QString Cells(int col, int row) const;
+    void setCells(int col, int row, const QString& text);
+    void setColWidth(int col, int w);
+    // Gives every column the width, as a new default does.
+    void setDefaultColWidth(int w);
+    void setDefaultRowHeight(int h);
+
+    // Hands sideways scrolling to an outside bar: the grid's own horizontal bar is hidden
+    // and the outside bar's range is mapped onto the grid's scroll range, both ways.
+    void setHorizontalScroller(QScrollBar* bar);
+
+    static bool isFixedCell(int col, int row) { return col == 0 || row == 0; }
+
+    QColor fixedColor() const { return fixedColor_; }
+    void setFixedColor(const QColor& color);
+    QColor fixedTextColor() const { return fixedTextColor_; }
+    void setFixedTextColor(const QColor& color);
+
+private:
+    QTableWidgetItem* cellItem(int col, int row) const;
+    void scrollerMoved(int value);
+    void ownScrollMoved(int value);
+
+    QColor fixedColor_ { 0xe4, 0xe9, 0xef };
+    QColor fixedTextColor_ { 0x2d, 0x3e, 0x50 };
+    QPointer<QScrollBar> scroller_;
+    bool syncing_ = false;
+};
+
+} // namespace marovia::forms

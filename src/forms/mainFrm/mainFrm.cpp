@@ -1,0 +1,72 @@
+#include "mainFrm/mainFrm.h"
+
+#include "common/pictures.h"
+
+#include <QComboBox>
+#include <QCompleter>
+
+namespace marovia::forms {
+
+TfrmMain* frmMain = nullptr;
+
+TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
+    : SkinWindow(
+        CaptionBar::Icon | CaptionBar::MinimizeButton | CaptionBar::RollUpButton | CaptionBar::CloseButton,
+        parent)
+    , context_(context)
+{
+    ui.setupUi(clientArea());
+    setWindowTitle(QStringLiteral("Marovia"));
+    setWindowIcon(programIcon());
+    setClientSize(193, 349);
+
+    bsSkinPanel5 = ui.bsSkinPanel5;
+    btnSite = ui.btnSite;
+    bsSkinSpeedButton1 = ui.bsSkinSpeedButton1;
+    bsSkinSpeedButton2 = ui.bsSkinSpeedButton2;
+    bsSkinSpeedButton3 = ui.bsSkinSpeedButton3;
+    bsSkinSpeedButton4 = ui.bsSkinSpeedButton4;
+    bsSkinSpeedButton5 = ui.bsSkinSpeedButton5;
+    txtUrl = ui.txtUrl;
+    btnQure = ui.btnQure;
+    StringGD = ui.StringGD;
+    bsSkinPanel1 = ui.bsSkinPanel1;
+    bsSkinStdLabel1 = ui.bsSkinStdLabel1;
+    ImagePR = ui.ImagePR;
+    bsSkinPanel2 = ui.bsSkinPanel2;
+    bsSkinStdLabel2 = ui.bsSkinStdLabel2;
+    SouGouRankG = ui.SouGouRankG;
+    bsSkinPanel3 = ui.bsSkinPanel3;
+    bsSkinStdLabel3 = ui.bsSkinStdLabel3;
+    lblAlexaRank = ui.lblAlexaRank;
+    bsSkinPanel4 = ui.bsSkinPanel4;
+    bsSkinStdLabel4 = ui.bsSkinStdLabel4;
+    lblChinaRank = ui.lblChinaRank;
+
+    QToolButton* const toolbar[] = { btnSite, bsSkinSpeedButton1, bsSkinSpeedButton2, bsSkinSpeedButton3,
+        bsSkinSpeedButton4, bsSkinSpeedButton5 };
+    for (int i = 0; i < 6; ++i)
+        toolbar[i]->setIcon(QIcon(toolbarPicture(i)));
+
+    txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    StringGD->setGridSize(3, 8);
+    StringGD->setDefaultColWidth(69);
+    StringGD->setDefaultRowHeight(20);
+    ImagePR->setScaledContents(false);
+    SouGouRankG->hide();
+
+    growLabelsToText(clientArea());
+}
+
+void TfrmMain::layoutGrid()
+{
+    StringGD->setColWidth(0, 40);
+    StringGD->setCells(1, 0, QStringLiteral("收录情况"));
+    StringGD->setCells(2, 0, QStringLiteral("反向链接"));
+    const QString engines[] = { QStringLiteral("百度"), QStringLiteral("谷歌"), QStringLiteral("雅虎"),
+        QStringLiteral("搜狗"), QStringLiteral("搜搜"), QStringLiteral("有道"), QStringLiteral("必应") };
+    for (int row = 1; row <= 7; ++row)
+        StringGD->setCells(0, row, engines[row - 1]);
+}
+
+} // namespace marovia::forms

@@ -1,0 +1,153 @@
+// Shows all seven windows side by side with sample contents, for screenshots
+// (scripts/screenshot-windows.sh). Prints each window's frame as "window <name> x y w h",
+// the centre of the main window's roll-up button as "rollup x y", then "ready"; later
+// every size change of the main window as "resized w h".
+
+#include "IP/IP.h"
+#include "Jilu/Jilu.h"
+#include "ManiSite/ManiSite.h"
+#include "about/about.h"
+#include "common/appcontext.h"
+#include "common/pictures.h"
+#include "common/skin.h"
+#include "mainFrm/mainFrm.h"
+#include "updata/updata.h"
+#include "whois/whois.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+
+using namespace marovia;
+using namespace marovia::forms;
+
+namespace {
+
+void report(const char* name, const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    std::printf("window %s %d %d %d %d\n", name, frame.x(), frame.y(), frame.width(), frame.height());
+}
+
+class ResizeReporter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const QSize size = static_cast<QResizeEvent*>(event)->size();
+            std::printf("resized %d %d\n", size.width(), size.height());
+            std::fflush(stdout);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void fillMain(TfrmMain& w, const Settings& settings)
+{
+    w.layoutGrid();
+    const char* counts[7][2] = { { "1,270,000", "85,300" }, { "963,000", "12,400" }, { "48,200", "3,910" },
+        { "305,112", "7,020" }, { "88,600", "2,115" }, { "41,900", "960" }, { "27,300", "1,884" } };
+    for (int row = 1; row <= 7; ++row)
+        for (int col = 1; col <= 2; ++col)
+            w.StringGD->setCells(col, row, QString::fromLatin1(counts[row - 1][col - 1]));
+    w.txtUrl->addItems({ settings.makerHost, QStringLiteral("example.com"), QStringLiteral("站点.example") });
+    w.txtUrl->setEditText(settings.makerHost);
+    w.txtUrl->lineEdit()->setCursorPosition(0);
+    w.ImagePR->setPixmap(pageRankPicture(6));
+    w.SouGouRankG->setProgress(85);
+    w.SouGouRankG->show();
+    w.lblAlexaRank->setText(QStringLiteral("35,821"));
+    w.lblChinaRank->setText(QStringLiteral("子网站不参与排名"));
+}
+
+void fillHistory(TfrmJilu& w)
+{
+    w.chushihua();
+    w.urlList->addItems({ QStringLiteral("marovia.example"), QStringLiteral("example.com"),
+        QStringLiteral("中文站点.example") });
+    w.urlList->setCurrentRow(0);
+    for (int row = 1; row <= 6; ++row) {
+        const QStringList fields = { QStringLiteral("12%1000/8530").arg(row), QStringLiteral("963000/12400"),
+            QStringLiteral("48200/3910"), QStringLiteral("305112/7020"), QStringLiteral("88600/2115"),
+            QStringLiteral("41900/960"), QStringLiteral("27300/1884"), QStringLiteral("6"),
+            QStringLiteral("85"), QStringLiteral("35821"), QStringLiteral("子网站不参与排名"),
+            QStringLiteral("2024-05-0%1 21:4%1:07").arg(7 - row) };
+        for (int col = 1; col <= 12; ++col)
+            w.sgLishi->setCells(col, row, fields[col - 1]);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Marovia"));
+    QApplication::setOrganizationName(QStringLiteral("Marovia"));
+    QApplication::setWindowIcon(programIcon());
+    applySkin(app);
+
+    QTemporaryDir base;
+    const AppContext context { Settings {}, data::DataFolder(base.path()) };
+
+    TfrmMain mainWindow(context);
+    frmMain = &mainWindow;
+    frmManiSite = new TfrmManiSite(context, frmMain);
+    frmJilu = new TfrmJilu(context, frmMain);
+    frmWhois = new TfrmWhois(context, frmMain);
+    frmIP = new TfrmIP(context, frmMain);
+    frmAbout = new TfrmAbout(context, frmMain);
+    frmUpdate = new TfrmUpdate(context, frmMain);
+
+    fillMain(mainWindow, context.settings);
+    fillHistory(*frmJilu);
+    frmManiSite->MoUrl->setPlainText(
+        QStringLiteral("marovia.example\r\nexample.com\r\n中文站点.example\r\n"));
+    frmWhois->txtUrl->setEditText(QStringLiteral("example.com"));
+    frmWhois->MoWhois->setPlainText(
+        QStringLiteral("\r\n域名：example.com\r\n注册商：示例注册服务有限公司\r\n"
+                       "注册日期：1995-08-14\r\n过期日期：2030-08-13\r\n"
+                       "域名服务器：a.iana-servers.net\r\n域名服务器：b.iana-servers.net\r\n"));
+    frmIP->MoIP->setPlainText(QStringLiteral("您的IP是：127.0.0.1\r\n来自：本机地址 局域网"));
+
+    const struct {
+        const char* name;
+        QWidget* window;
+        QPoint at;
+    } layout[] = {
+        { "mainFrm", frmMain, { 20, 20 } },
+        { "ManiSite", frmManiSite, { 240, 20 } },
+        { "about", frmAbout, { 460, 20 } },
+        { "updata", frmUpdate, { 460, 220 } },
+        { "IP", frmIP, { 800, 20 } },
+        { "whois", frmWhois, { 1110, 20 } },
+        { "Jilu", frmJilu, { 20, 460 } },
+    };
+    for (const auto& entry : layout) {
+        entry.window->move(entry.at);
+        entry.window->show();
+    }
+
+    ResizeReporter reporter;
+    mainWindow.installEventFilter(&reporter);
+    // Give the server time to map and paint the windows before announcing them.
+    QTimer::singleShot(700, &app, [&] {
+        for (const auto& entry : layout)
+            report(entry.name, entry.window);
+        const QToolButton* rollUp = mainWindow.captionBar()->rollUpButton();
+        const QPoint centre = rollUp->mapToGlobal(rollUp->rect().center());
+        std::printf("rollup %d %d\nready\n", centre.x(), centre.y());
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
