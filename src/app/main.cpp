@@ -24,6 +24,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Marovia"));
     QApplication::setOrganizationName(QStringLiteral("Marovia"));
     QApplication::setWindowIcon(programIcon());
+    // Closing the main window hides it; the program ends through the tray menu.
+    QApplication::setQuitOnLastWindowClosed(false);
     applySkin(app);
 
     const AppContext context { Settings {}, data::DataFolder(platform::dataFolderBase()) };
@@ -39,5 +41,6 @@ int main(int argc, char** argv)
     frmUpdate = new TfrmUpdate(context, frmMain);
 
     frmMain->show();
+    frmMain->activateWindow();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "common/skinwindow.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -26,6 +27,14 @@ SkinWindow::SkinWindow(CaptionBar::Elements elements, QWidget* parent)
     connect(caption_, &CaptionBar::minimizeClicked, this, &QWidget::showMinimized);
     connect(caption_, &CaptionBar::rollUpClicked, this, &SkinWindow::toggleRollUp);
     connect(caption_, &CaptionBar::closeClicked, this, &QWidget::close);
+}
+
+void SkinWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible() && QApplication::activeWindow() == this)
+        owner->activateWindow();
 }
 
 void SkinWindow::setClientSize(int w, int h)

@@ -29,6 +29,11 @@ public:
     void setRolledUp(bool rolledUp);
     void toggleRollUp() { setRolledUp(!rolledUp_); }
 
+protected:
+    // A side window that is hidden while it holds the focus hands it back to the
+    // window that owns it.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void applyFixedSize();
 

@@ -1,9 +1,16 @@
 #include "mainFrm/mainFrm.h"
 
+#include "common/activation.h"
+#include "common/errorbox.h"
 #include "common/pictures.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
 
 namespace marovia::forms {
 
@@ -56,6 +63,40 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     SouGouRankG->hide();
 
     growLabelsToText(clientArea());
+
+    createTray();
+    connectHandlers();
+    new ActivationWatcher(this, isProgramWindow, [this] { guarded([this] { FormActivate(); }); });
+    guarded([this] { FormCreate(); });
+}
+
+void TfrmMain::connectHandlers()
+{
+    connect(btnQure, &QPushButton::clicked, this, handler(this, &TfrmMain::btnQureClick));
+    // The query button is the window's default button: Enter presses it.
+    for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto* enter = new QShortcut(QKeySequence(key), this);
+        connect(enter, &QShortcut::activated, btnQure, [this] {
+            if (btnQure->isEnabled())
+                btnQure->click();
+        });
+    }
+    connect(btnSite, &QToolButton::clicked, this, handler(this, &TfrmMain::btnSiteClick));
+    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton1Click));
+    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton2Click));
+    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton3Click));
+    connect(bsSkinSpeedButton4, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton4Click));
+    connect(bsSkinSpeedButton5, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton5Click));
+    connect(StringGD, &QTableWidget::cellDoubleClicked, this, handler(this, &TfrmMain::StringGDDblClick));
+}
+
+bool isProgramWindow(QWindow* window)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == window)
+            return qobject_cast<SkinWindow*>(widget) != nullptr;
+    }
+    return false;
 }
 
 void TfrmMain::layoutGrid()

@@ -9,10 +9,13 @@
 
 #include "ui_mainFrm.h"
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
+class QSystemTrayIcon;
 class QToolButton;
 
 namespace marovia::forms {
@@ -24,6 +27,34 @@ public:
 
     // The result grid's first column width and its fixed texts.
     void layoutGrid();
+
+    // Creation and activation.
+    void FormCreate();
+    void FormActivate();
+    void FormCloseQuery(bool& CanClose);
+
+    // The query run and its record line.
+    void btnQureClick();
+    void SaveToFile(const QString& pageRank);
+    bool isQueryRunning() const { return running_; }
+
+    // Toolbar, grid and tray.
+    void btnSiteClick();
+    void bsSkinSpeedButton1Click();
+    void bsSkinSpeedButton2Click();
+    void bsSkinSpeedButton3Click();
+    void bsSkinSpeedButton4Click();
+    void bsSkinSpeedButton5Click();
+    void StringGDDblClick();
+    void N6Click();
+    void N7Click();
+    void N8Click();
+    void N9Click();
+    void N10Click();
+    void bsTrayIconDblClick();
+
+    // Where no system tray exists a close request ends the program; tests may say otherwise.
+    void setTrayAvailable(bool available) { trayAvailable_ = available; }
 
     QFrame* bsSkinPanel5;
     QToolButton* btnSite;
@@ -48,10 +79,39 @@ public:
     QLabel* bsSkinStdLabel4;
     QLabel* lblChinaRank;
 
+    QSystemTrayIcon* bsTrayIcon = nullptr;
+    QMenu* bsPmenu = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* N9 = nullptr;
+    QAction* N10 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void connectHandlers();
+    void createTray();
+    void placeNearScreenCorner();
+    void prepareDataFolder();
+    void clearResults();
+    void runCountQueries(const QString& site);
+    qint32 showRanks(const QString& site);
+    void showRankText(QLabel* label, const QString& text);
+    void saveListedSite(const QString& site, qint32 pageRank);
+    QString sitePageAddress(const QString& site) const;
+    void startBrowser(const QString& address);
+    void showWindow(QWidget* window);
+
     const AppContext& context_;
     Ui::TfrmMain ui;
+    bool running_ = false;
+    bool trayAvailable_ = false;
 };
+
+// True when the window is one of the program's own windows.
+bool isProgramWindow(QWindow* window);
 
 extern TfrmMain* frmMain;
 

@@ -1,0 +1,139 @@
+// The query run behind "查   询": the fourteen counts, the rank display and the
+// record line of a listed site.
+
+#include "mainFrm/mainFrm.h"
+
+#include "common/pictures.h"
+#include "data/recordfile.h"
+#include "data/recordline.h"
+#include "lookups/countqueries.h"
+#include "lookups/domaincheck.h"
+#include "lookups/ranklookups.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace marovia::forms {
+namespace {
+
+// The grid cell of the n-th count query: row by row, page count then back-links.
+int countColumn(int index) { return 1 + index % 2; }
+int countRow(int index) { return 1 + index / 2; }
+
+// Keeps the query button and the site box disabled for as long as it lives.
+class RunLock {
+public:
+    RunLock(QWidget* button, QWidget* siteBox)
+        : button_(button)
+        , siteBox_(siteBox)
+    {
+        button_->setEnabled(false);
+        siteBox_->setEnabled(false);
+    }
+    ~RunLock()
+    {
+        button_->setEnabled(true);
+        siteBox_->setEnabled(true);
+    }
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+private:
+    QWidget* button_;
+    QWidget* siteBox_;
+};
+
+}  // namespace
+
+void TfrmMain::btnQureClick()
+{
+    if (!StringGD->Cells(1, 1).isEmpty()) {
+        clearResults();
+        repaint();
+    }
+    const QString site = txtUrl->currentText();
+    if (site.isEmpty() || !lookups::IsValidDomain(site)) {
+        txtUrl->setEditText(context_.settings.makerHost);
+        return;
+    }
+    const RunLock lock(btnQure, txtUrl);
+    running_ = true;
+    const auto notRunning = qScopeGuard([this] { running_ = false; });
+    ImagePR->clear();
+    runCountQueries(site);
+    const qint32 pageRank = showRanks(site);
+    saveListedSite(site, pageRank);
+}
+
+void TfrmMain::clearResults()
+{
+    for (int index = 0; index < 14; ++index)
+        StringGD->setCells(countColumn(index), countRow(index), QString());
+    ImagePR->hide();
+    SouGouRankG->hide();
+    lblAlexaRank->clear();
+    lblChinaRank->clear();
+}
+
+void TfrmMain::runCountQueries(const QString& site)
+{
+    const auto& rows = lookups::countQueryRows();
+    for (int index = 0; index < int(rows.size()); ++index) {
+        const QString answer = lookups::runCountQuery(rows[std::size_t(index)], context_.settings, site);
+        StringGD->setCells(countColumn(index), countRow(index), answer);
+        StringGD->viewport()->repaint();
+    }
+}
+
+qint32 TfrmMain::showRanks(const QString& site)
+{
+    const Settings& settings = context_.settings;
+    const qint32 pageRank = lookups::GetPageRank(settings, site);
+    ImagePR->setPixmap(pageRankPicture(pageRank));
+    ImagePR->show();
+    ImagePR->repaint();
+
+    SouGouRankG->setProgress(lookups::GetSogouRank(settings, site));
+    SouGouRankG->show();
+    SouGouRankG->repaint();
+
+    showRankText(lblAlexaRank, lookups::GetAlexaRank(settings, site));
+    showRankText(lblChinaRank, lookups::GetChinaRank(settings, site));
+    return pageRank;
+}
+
+// The rank labels grow with their text.
+void TfrmMain::showRankText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+    label->repaint();
+}
+
+void TfrmMain::saveListedSite(const QString& site, qint32 pageRank)
+{
+    const int entries = txtUrl->count();
+    for (int i = 0; i < entries; ++i) {
+        if (txtUrl->itemText(i) == site)
+            SaveToFile(QString::number(pageRank));
+    }
+}
+
+// A record file that cannot be created or written is reported in the standard
+// error box rather than losing the line silently.
+void TfrmMain::SaveToFile(const QString& pageRank)
+{
+    data::RecordValues values;
+    for (int index = 0; index < 14; ++index)
+        values.counts[std::size_t(index)] = StringGD->Cells(countColumn(index), countRow(index));
+    values.pageRank = pageRank;
+    values.sogouRating = SouGouRankG->progress();
+    values.alexaRank = lblAlexaRank->text();
+    values.chinaRank = lblChinaRank->text();
+    values.queryTime = data::dateTimeText(context_.now(), QLocale::system());
+    data::appendRecordLine(context_.dataFolder.recordFilePath(txtUrl->currentText()),
+                           data::buildRecordLine(values));
+}
+
+}  // namespace marovia::forms

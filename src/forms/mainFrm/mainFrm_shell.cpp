@@ -1,0 +1,189 @@
+// The frame around the site report: placement, the data folder at start-up, the
+// site box's reload on activation, the toolbar, the tray icon and its menu.
+
+#include "mainFrm/mainFrm.h"
+
+#include "IP/IP.h"
+#include "Jilu/Jilu.h"
+#include "ManiSite/ManiSite.h"
+#include "about/about.h"
+#include "common/errorbox.h"
+#include "common/pictures.h"
+#include "common/placement.h"
+#include "net/pagefetch.h"
+#include "platform/platform.h"
+#include "text/textfile.h"
+#include "whois/whois.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+namespace marovia::forms {
+
+void TfrmMain::FormCreate()
+{
+    placeNearScreenCorner();
+    layoutGrid();
+    prepareDataFolder();
+}
+
+void TfrmMain::placeNearScreenCorner()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen)
+        move(bottomRightPlacement(screen->geometry().size(), frameGeometry().size(), QSize(50, 50)));
+}
+
+// At the first start the data folder and an empty sites list are made.
+void TfrmMain::prepareDataFolder()
+{
+    const data::DataFolder& folder = context_.dataFolder;
+    if (QFileInfo(folder.folderPath()).isDir() && QFileInfo::exists(folder.sitesListPath())) {
+        txtUrl->addItems(text::readLines(folder.sitesListPath()));
+        txtUrl->setEditText(QString());
+        return;
+    }
+    QDir().mkpath(folder.folderPath());
+    QDir().mkpath(folder.recordFolderPath());
+    text::createEmptyFile(folder.sitesListPath());
+}
+
+// Only the list is replaced; the text in the box stays as typed.
+void TfrmMain::FormActivate()
+{
+    const QString typed = txtUrl->currentText();
+    txtUrl->clear();
+    txtUrl->setEditText(typed);
+    txtUrl->addItems(text::readLines(context_.dataFolder.sitesListPath()));
+    txtUrl->setEditText(typed);
+}
+
+QString TfrmMain::sitePageAddress(const QString& site) const
+{
+    return context_.settings.makerAddress() + QStringLiteral("/?domain=") + net::encodeQueryValue(site);
+}
+
+void TfrmMain::startBrowser(const QString& address)
+{
+    platform::startBrowser(address, winId());
+}
+
+void TfrmMain::btnSiteClick() { showWindow(frmManiSite); }
+void TfrmMain::bsSkinSpeedButton1Click() { showWindow(frmJilu); }
+void TfrmMain::bsSkinSpeedButton2Click() { showWindow(frmWhois); }
+void TfrmMain::bsSkinSpeedButton3Click() { showWindow(frmIP); }
+void TfrmMain::bsSkinSpeedButton5Click() { showWindow(frmAbout); }
+
+void TfrmMain::bsSkinSpeedButton4Click()
+{
+    const QString site = txtUrl->currentText();
+    startBrowser(site.isEmpty() ? context_.settings.makerAddress() : sitePageAddress(site));
+}
+
+void TfrmMain::StringGDDblClick()
+{
+    const QString site = txtUrl->currentText();
+    if (!site.isEmpty())
+        startBrowser(sitePageAddress(site));
+}
+
+void TfrmMain::showWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TfrmMain::createTray()
+{
+    bsPmenu = new QMenu(this);
+    bsPmenu->setObjectName(QStringLiteral("bsPmenu"));
+    const auto addItem = [this](const char* name, const QString& caption, int picture, void (TfrmMain::*slot)()) {
+        QAction* action = bsPmenu->addAction(QIcon(menuPicture(picture)), caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, handler(this, slot));
+        return action;
+    };
+    N6 = addItem("N6", QStringLiteral("打开工具"), 0, &TfrmMain::N6Click);
+    N7 = addItem("N7", QStringLiteral("访问官网"), 1, &TfrmMain::N7Click);
+    N8 = addItem("N8", QStringLiteral("关于软件"), 2, &TfrmMain::N8Click);
+    N9 = addItem("N9", QStringLiteral("在线升级"), 3, &TfrmMain::N9Click);
+    N10 = addItem("N10", QStringLiteral("退出程序"), 4, &TfrmMain::N10Click);
+
+    bsTrayIcon = new QSystemTrayIcon(programIcon(), this);
+    bsTrayIcon->setObjectName(QStringLiteral("bsTrayIcon"));
+    bsTrayIcon->setToolTip(QStringLiteral("Marovia"));
+    bsTrayIcon->setContextMenu(bsPmenu);
+    connect(bsTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick)
+            guarded([this] { bsTrayIconDblClick(); });
+    });
+    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
+    if (trayAvailable_)
+        bsTrayIcon->show();
+}
+
+void TfrmMain::N6Click()
+{
+    setWindowOpacity(1.0);
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::N7Click() { startBrowser(context_.settings.makerAddress()); }
+void TfrmMain::N9Click() { startBrowser(context_.settings.makerAddress()); }
+
+// A further About window, owned by the main window, becomes the current one.
+void TfrmMain::N8Click()
+{
+    frmAbout = new TfrmAbout(context_, this);
+    showWindow(frmAbout);
+}
+
+// Ends the message loop directly: no close request, so no update check. A query
+// run that is waiting goes on to its end before the loop sees the request.
+void TfrmMain::N10Click()
+{
+    QCoreApplication::exit(0);
+}
+
+void TfrmMain::bsTrayIconDblClick()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    bool CanClose = true;
+    guarded([&] { FormCloseQuery(CanClose); });
+    if (CanClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// Without a system tray the tray menu's exit cannot be reached, so closing the
+// main window ends the program there.
+void TfrmMain::FormCloseQuery(bool& CanClose)
+{
+    CanClose = false;
+    if (!trayAvailable_) {
+        N10Click();
+        return;
+    }
+    hide();
+}
+
+}  // namespace marovia::forms
