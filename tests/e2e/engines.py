@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Scripted stand-ins for the search engines and rank services, on one port.
+
+Answers by Host header and path with small result pages, so that the real program
+can run a whole query on a machine without outside network. Every request line
+and header block is appended to the log file given as the second argument.
+"""
+import http.server
+import sys
+
+GBK = "gbk"
+UTF8 = "utf-8"
+
+# host -> list of (path prefix, page, encoding); the first matching prefix wins.
+PAGES = {
+    "www.baidu.com": [("/s?wd=site:", "找到相关网页约1,230篇", GBK),
+                      ("/s?wd=domain:", "找到相关网页约456篇", GBK)],
+    "www.google.com.hk": [("/search?hl=zh-CN&q=site:", "获得约 <b>7,890</b> 条结果", GBK),
+                          ("/search?hl=zh-CN&q=link:", "共有 <b>321</b> 项", GBK)],
+    "sitemap.cn.yahoo.com": [("/search?p=", "共 <strong>2,468</strong> 条", UTF8)],
+    "www.sogou.com": [("/web?query=site:", "<span>找到 约1,357 <!-- -->", GBK),
+                      ("/web?query=link:", "<span>找到 97 <!-- --> 搜狗评级:72/100", GBK)],
+    "www.soso.com": [("/q?pid=s.idx&w=site:", "搜索到约 8,642 项结果", GBK),
+                     ("/q?pid=s.idx&w=link:", "搜索到约 13 项结果", GBK)],
+    "www.youdao.com": [("/search?q=site:", "RESULT_NO=5,000 DURATION=1", UTF8),
+                       ("/search?q=inlink:", "RESULT_NO=64 DURATION=1", UTF8)],
+    "cn.bing.com": [("/search?q=site:", "1-10 条结果，共 9,753 条", UTF8),
+                    ("/search?q=link:", "条结果，共 86 条", UTF8)],
+    "www.marovia.example": [("/pr/", "<strong> 4 </strong>", UTF8),
+                            ("/ip/data/?ip=", "您查询的IP:8.8.8.8&nbsp;来自：美国<br/>", GBK),
+                            ("/ip/data/", "<div>您的IP是：127.0.0.1&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;来自：本机\t</div>", GBK),
+                            ("/version.html", "1.5", UTF8)],
+    "data.alexa.com": [("/data/", '<ALEXA><SD><REACH RANK="35,821"/></SD></ALEXA>', UTF8)],
+    "www.chinarank.org.cn": [("/overview/Info.do?url=",
+                              '<span class="bold">当前排名：</span><span class="rank_font_y2">12,345</span>', GBK)],
+    "whois.hichina.com": [("/cgi-bin/whois", "<!-- start -->\n域名：ab.test\n注册商：示例\n友情提示", GBK)],
+}
+
+
+class Engines(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        with open(LOG, "a", encoding="utf-8") as log:
+            log.write(self.requestline + "\n" + str(self.headers) + "\n")
+        host = self.headers.get("Host", "").split(":")[0]
+        for prefix, page, encoding in PAGES.get(host, []):
+            if self.path.startswith(prefix):
+                self.answer(200, page, encoding)
+                return
+        self.answer(404, "not found", UTF8)
+
+    def answer(self, status, page, encoding):
+        body = ("<html><body>" + page + "</body></html>").encode(encoding)
+        self.send_response_only(status)
+        charset = "; charset=utf-8" if encoding == UTF8 else ""
+        self.send_header("Content-Type", "text/html" + charset)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+if __name__ == "__main__":
+    port = int(sys.argv[1])
+    LOG = sys.argv[2]
+    http.server.ThreadingHTTPServer(("127.0.0.1", port), Engines).serve_forever()

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs the real program as a user would: copied into an empty folder, under Xvfb,
+# in a private network namespace whose /etc/hosts sends every service's host name
+# to loopback, where tests/e2e/engines.py answers. Types a listed site, presses
+# Enter and waits for the record line. Needs root (unshare).
+#
+#   tests/e2e/run-query.sh <marovia executable> <output folder>
+set -euo pipefail
+exe=$(realpath "$1")
+out=$(realpath -m "$2")
+here=$(dirname "$(realpath "$0")")
+
+if [ "${MAROVIA_E2E_INSIDE:-}" != 1 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: the private network namespace needs root"
+    exit 77
+  fi
+  exec unshare --net --mount env MAROVIA_E2E_INSIDE=1 bash "$0" "$@"
+fi
+
+mkdir -p "$out"
+ip link set lo up
+hosts=$(mktemp)
+echo "127.0.0.1 localhost www.baidu.com www.google.com.hk sitemap.cn.yahoo.com www.sogou.com www.soso.com \
+www.youdao.com cn.bing.com data.alexa.com www.chinarank.org.cn whois.hichina.com www.marovia.example" >"$hosts"
+mount --bind "$hosts" /etc/hosts
+
+work=$(mktemp -d)
+cp "$exe" "$work/marovia"
+export XDG_RUNTIME_DIR=$(mktemp -d) LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY=:93
+pids=()
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
+trap cleanup EXIT
+
+python3 "$here/engines.py" 80 "$out/requests.log" & pids+=($!)
+Xvfb :93 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+wait_for() {  # wait_for <seconds> <command...>
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || { echo "FAIL: timed out waiting for: $*"; exit 1; }
+    sleep 0.1
+  done
+}
+main_window() { xdotool search --onlyvisible --name '^Marovia$' 2>/dev/null | head -n 1; }
+has_main_window() { [ -n "$(main_window)" ]; }
+
+# First start: the data folder and an empty sites list appear.
+(cd / && "$work/marovia") & app=$!; pids+=($app)
+wait_for 10 test -f "$work/kavix/website.txt"
+wait_for 10 has_main_window
+test -d "$work/kavix/data" && [ ! -s "$work/kavix/website.txt" ] || { echo "FAIL: data folder"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+echo "main window at $X,$Y size ${WIDTH}x${HEIGHT}; bottom-right gap $((1920 - X - WIDTH)),$((1080 - Y - HEIGHT))"
+kill $app; wait $app 2>/dev/null || true
+
+# Second start with a listed site: query it.
+printf 'ab.test\r\nexample.test\r\n' >"$work/kavix/website.txt"
+(cd / && "$work/marovia") & app=$!; pids+=($app)
+wait_for 10 has_main_window
+win=$(main_window)
+xdotool windowfocus --sync "$win"
+xdotool mousemove --window "$win" 60 45 click 1
+xdotool type --delay 20 "ab.test"
+xdotool key Return
+wait_for 60 test -s "$work/kavix/data/ab.test.txt"
+sleep 0.5  # let the last repaint reach the screen before the picture is taken
+import -window root "$out/main-window-query.png"
+echo "record line: $(cat "$work/kavix/data/ab.test.txt")"
+echo "requests: $(grep -c '^GET ' "$out/requests.log")"
+kill $app; wait $app 2>/dev/null || true
+echo "PASS"
