@@ -1,17 +1,12 @@
 // Start-up: the application object, the skin, then the seven windows in their fixed order.
 // Only the main window is shown; the others are shown from it later.
 
-#include "IP/IP.h"
-#include "Jilu/Jilu.h"
-#include "ManiSite/ManiSite.h"
-#include "about/about.h"
 #include "common/appcontext.h"
 #include "common/pictures.h"
 #include "common/skin.h"
 #include "mainFrm/mainFrm.h"
 #include "platform/platform.h"
-#include "updata/updata.h"
-#include "whois/whois.h"
+#include "programwindows.h"
 
 #include <QApplication>
 
@@ -33,12 +28,7 @@ int main(int argc, char** argv)
     // The side windows belong to the main window, which owns them and outlives them.
     TfrmMain mainWindow(context);
     frmMain = &mainWindow;
-    frmManiSite = new TfrmManiSite(context, frmMain);
-    frmJilu = new TfrmJilu(context, frmMain);
-    frmWhois = new TfrmWhois(context, frmMain);
-    frmIP = new TfrmIP(context, frmMain);
-    frmAbout = new TfrmAbout(context, frmMain);
-    frmUpdate = new TfrmUpdate(context, frmMain);
+    createSideWindows(context, frmMain);
 
     frmMain->show();
     frmMain->activateWindow();

@@ -11,6 +11,8 @@
 #include "common/pictures.h"
 #include "common/skin.h"
 #include "mainFrm/mainFrm.h"
+#include "programwindows.h"
+#include "text/textfile.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
 
@@ -70,21 +72,24 @@ void fillMain(TfrmMain& w, const Settings& settings)
     w.lblChinaRank->setText(QStringLiteral("子网站不参与排名"));
 }
 
-void fillHistory(TfrmJilu& w)
+// The history comes from a sample sites list and record file, shown by the window's own
+// activation and selection handlers.
+void fillHistory(TfrmJilu& w, const data::DataFolder& folder)
 {
-    w.chushihua();
-    w.urlList->addItems({ QStringLiteral("marovia.example"), QStringLiteral("example.com"),
+    text::saveLines(folder.sitesListPath(), { QStringLiteral("marovia.example"), QStringLiteral("example.com"),
         QStringLiteral("中文站点.example") });
-    w.urlList->setCurrentRow(0);
-    for (int row = 1; row <= 6; ++row) {
+    QStringList lines;
+    for (int row = 6; row >= 1; --row) {
         const QStringList fields = { QStringLiteral("12%1000/8530").arg(row), QStringLiteral("963000/12400"),
             QStringLiteral("48200/3910"), QStringLiteral("305112/7020"), QStringLiteral("88600/2115"),
             QStringLiteral("41900/960"), QStringLiteral("27300/1884"), QStringLiteral("6"),
-            QStringLiteral("85"), QStringLiteral("35821"), QStringLiteral("子网站不参与排名"),
+            QStringLiteral("85"), QStringLiteral("35,821"), QStringLiteral("子网站不参与排名"),
             QStringLiteral("2024-05-0%1 21:4%1:07").arg(7 - row) };
-        for (int col = 1; col <= 12; ++col)
-            w.sgLishi->setCells(col, row, fields[col - 1]);
+        lines << fields.join(QLatin1Char(','));
     }
+    text::saveLines(folder.recordFilePath(QStringLiteral("marovia.example")), lines);
+    w.FormActivate();
+    w.urlList->setCurrentRow(0);
 }
 
 } // namespace
@@ -98,19 +103,16 @@ int main(int argc, char** argv)
     applySkin(app);
 
     QTemporaryDir base;
-    const AppContext context { Settings {}, data::DataFolder(base.path()) };
+    Settings settings;
+    settings.makerHost = QStringLiteral("127.0.0.1:9");  // the start-up fetch fails at once, off the network
+    const AppContext context { settings, data::DataFolder(base.path()) };
 
     TfrmMain mainWindow(context);
     frmMain = &mainWindow;
-    frmManiSite = new TfrmManiSite(context, frmMain);
-    frmJilu = new TfrmJilu(context, frmMain);
-    frmWhois = new TfrmWhois(context, frmMain);
-    frmIP = new TfrmIP(context, frmMain);
-    frmAbout = new TfrmAbout(context, frmMain);
-    frmUpdate = new TfrmUpdate(context, frmMain);
+    createSideWindows(context, frmMain);
 
     fillMain(mainWindow, context.settings);
-    fillHistory(*frmJilu);
+    fillHistory(*frmJilu, context.dataFolder);
     frmManiSite->MoUrl->setPlainText(
         QStringLiteral("marovia.example\r\nexample.com\r\n中文站点.example\r\n"));
     frmWhois->txtUrl->setEditText(QStringLiteral("example.com"));
@@ -133,9 +135,10 @@ int main(int argc, char** argv)
         { "whois", frmWhois, { 1110, 20 } },
         { "Jilu", frmJilu, { 20, 460 } },
     };
+    // Moved after showing: some windows place themselves when they are shown.
     for (const auto& entry : layout) {
-        entry.window->move(entry.at);
         entry.window->show();
+        entry.window->move(entry.at);
     }
 
     ResizeReporter reporter;

@@ -10,6 +10,7 @@
 #include "support/scriptedserver.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
+#include "updata/updata.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -105,6 +106,7 @@ protected:
     {
         window.reset();
         frmAbout = nullptr;
+        frmUpdate = nullptr;
         setErrorBoxRecorder({});
         platform::setBrowserStarter({});
     }
@@ -385,6 +387,32 @@ TEST_F(MainWindowTest, CloseRequestHidesTheWindowWhenThereIsATray)
     EXPECT_FALSE(window->isVisible());
     window->N6->trigger();
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, EveryCloseRequestHidesTheWindowAndChecksForAnUpdate)
+{
+    makeDataFolder("");
+    context.settings.makerHost = server.hostPort();
+    open();
+    window->setTrayAvailable(true);
+    frmUpdate = new TfrmUpdate(context, window.get());
+    server.setHandler([](const Request&) { return Reply::ok("1.5"); });
+    for (int close = 1; close <= 3; ++close) {
+        window->show();
+        EXPECT_FALSE(window->close());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(frmUpdate->isVisible()) << "close " << close;
+        frmUpdate->hide();
+    }
+    ASSERT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(server.requests().back().target, "/version.html");
+    EXPECT_EQ(server.requests().back().header("User-Agent"), net::kDefaultUserAgent);
+
+    server.setHandler([](const Request&) { return Reply::ok("1.4"); });
+    window->show();
+    window->close();
+    EXPECT_FALSE(frmUpdate->isVisible());
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(MainWindowTest, ExitDuringAQueryRunEndsTheProgramAfterTheRun)

@@ -15,13 +15,26 @@ namespace marovia::forms {
 class TfrmIP : public SkinWindow {
     Q_OBJECT
 public:
+    // Makes the start-up fetch: the memo shows the user's own address once it returns.
     explicit TfrmIP(const AppContext& context, QWidget* parent = nullptr);
+
+    void FormCreate();
+    // A mouse click into the edit; removes the prompt.
+    void txtIPClick();
+    // One lookup of the edit's text; nests when clicked again while it waits.
+    void btnCXClick();
 
     QLineEdit* txtIP;
     QPushButton* btnCX;
     QPlainTextEdit* MoIP;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void setMemoText(const QString& text);
+
     const AppContext& context_;
     Ui::TfrmIP ui;
 };

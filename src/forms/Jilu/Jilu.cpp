@@ -1,6 +1,18 @@
 #include "Jilu/Jilu.h"
 
+#include "common/activation.h"
+#include "common/errorbox.h"
+#include "data/recordfile.h"
+#include "data/recordline.h"
+#include "mainFrm/mainFrm.h"
+#include "text/textfile.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace marovia::forms {
 
@@ -22,6 +34,77 @@ TfrmJilu::TfrmJilu(const AppContext& context, QWidget* parent)
     sgLishi->setDefaultColWidth(85);
     sgLishi->setDefaultRowHeight(20);
     sgLishi->setHorizontalScroller(Sbar);
+
+    // A changed selection is the user's pick; reloading the list blocks the signal.
+    connect(urlList, &QListWidget::itemSelectionChanged, this, handler(this, &TfrmJilu::urlListListBoxClick));
+    new ActivationWatcher(this, isProgramWindow, [this] { guarded([this] { FormActivate(); }); });
+    guarded([this] { FormCreate(); });
+}
+
+void TfrmJilu::FormCreate()
+{
+    const QString sitesList = context_.dataFolder.sitesListPath();
+    if (QFileInfo::exists(sitesList))
+        urlList->addItems(text::readLines(sitesList));
+    chushihua();
+}
+
+// The grid keeps the history it shows; only the list is read again.
+void TfrmJilu::FormActivate()
+{
+    const QSignalBlocker blocker(urlList);
+    urlList->clear();
+    urlList->addItems(text::readLines(context_.dataFolder.sitesListPath()));
+}
+
+void TfrmJilu::clearStringGrid()
+{
+    for (int row = 1; row <= data::kHistoryLength; ++row)
+        for (int col = 1; col <= data::kRecordFieldCount; ++col)
+            sgLishi->setCells(col, row, QString());
+}
+
+// The grid is cleared only when its first data cell holds text, so a history whose
+// newest line is empty leaves the rows below it to the next site shown.
+void TfrmJilu::urlListListBoxClick()
+{
+    if (!sgLishi->Cells(1, 1).isEmpty())
+        clearStringGrid();
+    const QList<QListWidgetItem*> selected = urlList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    try {
+        showHistory(selected.first()->text());
+    } catch (...) {
+        // A missing, unreadable or unwritable record file shows nothing more.
+    }
+}
+
+void TfrmJilu::showHistory(const QString& site)
+{
+    // An entry that is no plain file name would lead the trim to a file outside the data folder.
+    if (!data::DataFolder::isPlainFileName(site))
+        return;
+    const QStringList lines = data::newestRecordLines(context_.dataFolder.recordFilePath(site));
+    for (int n = 0; n < lines.size(); ++n) {
+        const QStringList fields = data::splitRecordLine(lines[n]);
+        for (int k = 0; k < fields.size() && k < data::kRecordFieldCount; ++k)
+            sgLishi->setCells(k + 1, n + 1, fields[k]);
+    }
+}
+
+void TfrmJilu::setVisible(bool visible)
+{
+    if (visible && !placed_) {
+        placed_ = true;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!testAttribute(Qt::WA_Moved) && screen) {
+            QRect frame(QPoint(), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    SkinWindow::setVisible(visible);
 }
 
 void TfrmJilu::chushihua()

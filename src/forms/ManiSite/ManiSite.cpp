@@ -1,8 +1,39 @@
 #include "ManiSite/ManiSite.h"
 
+#include "common/errorbox.h"
+#include "mainFrm/mainFrm.h"
+#include "text/textfile.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
 namespace marovia::forms {
 
 TfrmManiSite* frmManiSite = nullptr;
+
+namespace {
+
+// The box holds its lines as text blocks and reports them joined by "\n"; the sites
+// list is written with CR LF.
+const QLatin1String kFileLineBreak("\r\n");
+
+// Removes every line that holds no character, with the line break that ends it. The
+// piece after the last line break is no line and stays as it is.
+QString withoutEmptyLines(const QString& plainText)
+{
+    QStringList pieces = plainText.split(QLatin1Char('\n'));
+    const QString last = pieces.takeLast();
+    pieces.removeAll(QString());
+    pieces.append(last);
+    return pieces.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 TfrmManiSite::TfrmManiSite(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
@@ -15,6 +46,71 @@ TfrmManiSite::TfrmManiSite(const AppContext& context, QWidget* parent)
     MoUrl = ui.MoUrl;
     brnSave = ui.brnSave;
     brnCanc = ui.brnCanc;
+
+    connect(brnSave, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnSaveClick));
+    connect(brnCanc, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnCancClick));
+    guarded([this] { FormCreate(); });
+}
+
+// The only read of the sites list: later openings show what the box held when hidden.
+void TfrmManiSite::FormCreate()
+{
+    const QString sitesList = context_.dataFolder.sitesListPath();
+    if (QFileInfo::exists(sitesList))
+        setMemoText(text::readText(sitesList));
+}
+
+QString TfrmManiSite::memoText() const
+{
+    return MoUrl->toPlainText().replace(QLatin1Char('\n'), kFileLineBreak);
+}
+
+void TfrmManiSite::setMemoText(const QString& text)
+{
+    // The box turns CR LF, a lone CR and a lone LF alike into one line break.
+    MoUrl->setPlainText(text);
+}
+
+// The empty lines go first, from the box itself; a failed write leaves the window open.
+void TfrmManiSite::brnSaveClick()
+{
+    const QString plain = MoUrl->toPlainText();
+    const QString cleaned = withoutEmptyLines(plain);
+    if (cleaned != plain)
+        MoUrl->setPlainText(cleaned);
+    text::saveText(context_.dataFolder.sitesListPath(), memoText());
+    close();
+}
+
+void TfrmManiSite::brnCancClick()
+{
+    close();
+}
+
+void TfrmManiSite::setVisible(bool visible)
+{
+    if (visible && !placed_) {
+        placed_ = true;
+        if (!testAttribute(Qt::WA_Moved))
+            placeCentred();
+    }
+    SkinWindow::setVisible(visible);
+}
+
+void TfrmManiSite::placeCentred()
+{
+    const QScreen* screen = frmMain ? frmMain->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame(QPoint(), size());
+    frame.moveCenter(frmMain ? frmMain->frameGeometry().center() : area.center());
+    // A main window near the screen's edge does not push the editor off the screen.
+    frame.moveLeft(
+        std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(
+        std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    move(frame.topLeft());
 }
 
 } // namespace marovia::forms

@@ -16,13 +16,28 @@ class TfrmManiSite : public SkinWindow {
 public:
     explicit TfrmManiSite(const AppContext& context, QWidget* parent = nullptr);
 
+    void FormCreate();
+    void brnSaveClick();
+    void brnCancClick();
+
+    // The box's text as the sites list holds it: CR LF line breaks.
+    QString memoText() const;
+    // Puts the text into the box; every line break (CR LF, CR, LF) becomes one.
+    void setMemoText(const QString& text);
+
+    // Centred on the main window the first time it is shown, where it was left afterwards.
+    void setVisible(bool visible) override;
+
     QPlainTextEdit* MoUrl;
     QPushButton* brnSave;
     QPushButton* brnCanc;
 
 private:
+    void placeCentred();
+
     const AppContext& context_;
     Ui::TfrmManiSite ui;
+    bool placed_ = false;
 };
 
 extern TfrmManiSite* frmManiSite;

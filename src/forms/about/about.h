@@ -15,11 +15,19 @@ class TfrmAbout : public SkinWindow {
 public:
     explicit TfrmAbout(const AppContext& context, QWidget* parent = nullptr);
 
+    // Opens the maker's site in the browser.
+    void bsSkinLinkLabel1Click();
+
     QLabel* bsSkinStdLabel1;
     QLabel* bsSkinStdLabel2;
     QLabel* bsSkinStdLabel3;
     QLabel* bsSkinStdLabel4;
     QLabel* bsSkinLinkLabel1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Each showing centres the window on the main window.
+    void showEvent(QShowEvent* event) override;
 
 private:
     const AppContext& context_;

@@ -1,9 +1,20 @@
 #include "common/activation.h"
 
-#include <QGuiApplication>
+#include "common/skinwindow.h"
+
+#include <QApplication>
 #include <QWidget>
 
 namespace marovia::forms {
+
+bool isProgramWindow(QWindow* window)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == window)
+            return qobject_cast<SkinWindow*>(widget) != nullptr;
+    }
+    return false;
+}
 
 ActivationWatcher::ActivationWatcher(QWidget* watched, std::function<bool(QWindow*)> isProgramWindow,
                                      std::function<void()> onActivate)

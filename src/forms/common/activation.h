@@ -13,6 +13,9 @@ class QWidget;
 
 namespace marovia::forms {
 
+// True when the window is one of the program's own (skinned) windows.
+bool isProgramWindow(QWindow* window);
+
 class ActivationWatcher : public QObject {
 public:
     // isProgramWindow tells whether a window is one of the program's own windows.

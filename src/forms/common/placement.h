@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 namespace marovia::forms {
@@ -10,6 +11,12 @@ namespace marovia::forms {
 inline QPoint bottomRightPlacement(QSize screen, QSize frame, QSize margin)
 {
     return { screen.width() - frame.width() - margin.width(), screen.height() - frame.height() - margin.height() };
+}
+
+// The top-left corner that centres a frame of the given size on the area.
+inline QPoint centredPlacement(QRect area, QSize frame)
+{
+    return { area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2 };
 }
 
 }  // namespace marovia::forms

@@ -90,15 +90,6 @@ void TfrmMain::connectHandlers()
     connect(StringGD, &QTableWidget::cellDoubleClicked, this, handler(this, &TfrmMain::StringGDDblClick));
 }
 
-bool isProgramWindow(QWindow* window)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowHandle() == window)
-            return qobject_cast<SkinWindow*>(widget) != nullptr;
-    }
-    return false;
-}
-
 void TfrmMain::layoutGrid()
 {
     StringGD->setColWidth(0, 40);

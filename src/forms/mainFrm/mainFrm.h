@@ -110,8 +110,6 @@ private:
     bool trayAvailable_ = false;
 };
 
-// True when the window is one of the program's own windows.
-bool isProgramWindow(QWindow* window);
 
 extern TfrmMain* frmMain;
 

@@ -10,9 +10,11 @@
 #include "common/errorbox.h"
 #include "common/pictures.h"
 #include "common/placement.h"
+#include "lookups/updatecheck.h"
 #include "net/pagefetch.h"
 #include "platform/platform.h"
 #include "text/textfile.h"
+#include "updata/updata.h"
 #include "whois/whois.h"
 
 #include <QApplication>
@@ -174,8 +176,9 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-// Without a system tray the tray menu's exit cannot be reached, so closing the
-// main window ends the program there.
+// Closing never ends the program: the window hides and the maker's version page
+// is asked for a newer release. Without a system tray the tray menu's exit
+// cannot be reached, so there a close request ends the program instead.
 void TfrmMain::FormCloseQuery(bool& CanClose)
 {
     CanClose = false;
@@ -184,6 +187,8 @@ void TfrmMain::FormCloseQuery(bool& CanClose)
         return;
     }
     hide();
+    if (lookups::updateAvailable(context_.settings, QLocale::system()))
+        showWindow(frmUpdate);
 }
 
 }  // namespace marovia::forms

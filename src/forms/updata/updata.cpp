@@ -1,5 +1,13 @@
 #include "updata/updata.h"
 
+#include "common/errorbox.h"
+#include "common/placement.h"
+#include "platform/platform.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
 namespace marovia::forms {
 
 TfrmUpdate* frmUpdate = nullptr;
@@ -19,6 +27,33 @@ TfrmUpdate::TfrmUpdate(const AppContext& context, QWidget* parent)
     bsSkinLinkLabel1->setText(context_.settings.makerHost);
     growLabelsToText(clientArea());
     growClientToControls(8);
+
+    bsSkinLinkLabel1->installEventFilter(this);
+    guarded([this] { FormCreate(); });
+}
+
+void TfrmUpdate::FormCreate()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(bottomRightPlacement(
+            screen->geometry().size(), frameGeometry().size(), QSize(kRightMargin, kBottomMargin)));
+}
+
+void TfrmUpdate::bsSkinLinkLabel1Click()
+{
+    platform::startBrowser(context_.settings.makerAddress(), winId());
+}
+
+bool TfrmUpdate::eventFilter(QObject* watched, QEvent* event)
+{
+    // A label has no click of its own: a left release over it, after a press on it, is one.
+    if (watched == bsSkinLinkLabel1 && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton
+            && bsSkinLinkLabel1->rect().contains(mouse->position().toPoint()))
+            guarded([this] { bsSkinLinkLabel1Click(); });
+    }
+    return SkinWindow::eventFilter(watched, event);
 }
 
 } // namespace marovia::forms

@@ -13,11 +13,24 @@ namespace marovia::forms {
 class TfrmUpdate : public SkinWindow {
     Q_OBJECT
 public:
+    // Margins between the notice and the bottom-right corner of the primary screen.
+    static constexpr int kRightMargin = 30;
+    static constexpr int kBottomMargin = 40;
+
     explicit TfrmUpdate(const AppContext& context, QWidget* parent = nullptr);
+
+    // Places the notice near the screen's bottom-right corner, once: a later showing
+    // leaves it where it is.
+    void FormCreate();
+    // Opens the maker's site in the browser.
+    void bsSkinLinkLabel1Click();
 
     QLabel* bsSkinStdLabel1;
     QLabel* bsSkinStdLabel2;
     QLabel* bsSkinLinkLabel1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     const AppContext& context_;

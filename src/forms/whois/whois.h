@@ -15,13 +15,29 @@ namespace marovia::forms {
 class TfrmWhois : public SkinWindow {
     Q_OBJECT
 public:
+    // The memo switches its vertical scroll bar on above this many displayed lines.
+    static constexpr int kScrollBarLines = 27;
+
     explicit TfrmWhois(const AppContext& context, QWidget* parent = nullptr);
+
+    // Each showing: the site box's list reloaded from the sites list.
+    void FormShow();
+    // One lookup of the site box's text; nests when clicked again while it waits.
+    void btnCXClick();
+
+    // Lines as the memo displays them: wrapped lines count, an empty last line does not.
+    int memoLineCount() const;
 
     QComboBox* txtUrl;
     QPushButton* btnCX;
     QPlainTextEdit* MoWhois;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void setMemoText(const QString& text);
+
     const AppContext& context_;
     Ui::TfrmWhois ui;
 };

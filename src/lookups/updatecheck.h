@@ -1,0 +1,26 @@
+#pragma once
+// The update check: the number on the maker's version page against the program's own.
+
+#include "settings/settings.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+namespace marovia::lookups {
+
+// The program's own version as the check compares it (the About window shows 1.45).
+inline constexpr double kOwnVersion = 1.4;
+
+// The system's text-to-number rule: optional blanks (U+0020) at both ends, an optional
+// sign, digits with at most one decimal separator of the locale among or around them
+// (at least one digit), an optional exponent (E or e, optional sign, digits), and
+// nothing else. A number out of the double range does not convert.
+std::optional<double> parseVersionNumber(const QString& text, const QLocale& locale);
+
+// True when "/version.html" on the maker's host names a number greater than
+// kOwnVersion. Never raises: every failure gives false.
+bool updateAvailable(const Settings& settings, const QLocale& locale);
+
+} // namespace marovia::lookups
