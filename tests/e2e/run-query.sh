@@ -27,13 +27,15 @@ mount --bind "$hosts" /etc/hosts
 
 work=$(mktemp -d)
 cp "$exe" "$work/marovia"
-export XDG_RUNTIME_DIR=$(mktemp -d) LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY=:93
+display=93
+while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+export XDG_RUNTIME_DIR=$(mktemp -d) LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY=:$display
 pids=()
 cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
 trap cleanup EXIT
 
 python3 "$here/engines.py" 80 "$out/requests.log" & pids+=($!)
-Xvfb :93 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 wait_for() {  # wait_for <seconds> <command...>
@@ -47,7 +49,7 @@ main_window() { xdotool search --onlyvisible --name '^Marovia$' 2>/dev/null | he
 has_main_window() { [ -n "$(main_window)" ]; }
 
 # First start: the data folder and an empty sites list appear.
-(cd / && "$work/marovia") & app=$!; pids+=($app)
+(cd / && exec "$work/marovia") & app=$!; pids+=($app)
 wait_for 10 test -f "$work/kavix/website.txt"
 wait_for 10 has_main_window
 test -d "$work/kavix/data" && [ ! -s "$work/kavix/website.txt" ] || { echo "FAIL: data folder"; exit 1; }
@@ -57,7 +59,7 @@ kill $app; wait $app 2>/dev/null || true
 
 # Second start with a listed site: query it.
 printf 'ab.test\r\nexample.test\r\n' >"$work/kavix/website.txt"
-(cd / && "$work/marovia") & app=$!; pids+=($app)
+(cd / && exec "$work/marovia") & app=$!; pids+=($app)
 wait_for 10 has_main_window
 win=$(main_window)
 xdotool windowfocus --sync "$win"
