@@ -103,9 +103,7 @@ int main(int argc, char** argv)
     applySkin(app);
 
     QTemporaryDir base;
-    Settings settings;
-    settings.makerHost = QStringLiteral("127.0.0.1:9");  // the start-up fetch fails at once, off the network
-    const AppContext context { settings, data::DataFolder(base.path()) };
+    const AppContext context { Settings {}, data::DataFolder(base.path()) };
 
     TfrmMain mainWindow(context);
     frmMain = &mainWindow;
