@@ -33,7 +33,9 @@ void SkinWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (owner && owner->isVisible() && QApplication::activeWindow() == this)
+    // The window system tells of the lost focus only later.
+    const bool hadFocus = QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == windowHandle();
+    if (owner && owner->isVisible() && hadFocus)
         owner->activateWindow();
 }
 
