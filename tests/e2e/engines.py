@@ -42,7 +42,7 @@ class Engines(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         with open(LOG, "a", encoding="utf-8") as log:
-            log.write(self.requestline + "\n" + str(self.headers) + "\n")
+            log.write(self.requestline + "\n" + "".join(f"{k}: {v}\n" for k, v in self.headers.items()) + "\n")
         host = self.headers.get("Host", "").split(":")[0]
         for prefix, page, encoding in PAGES.get(host, []):
             if self.path.startswith(prefix):

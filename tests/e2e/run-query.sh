@@ -34,6 +34,7 @@ pids=()
 cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
 trap cleanup EXIT
 
+: >"$out/requests.log"
 python3 "$here/engines.py" 80 "$out/requests.log" & pids+=($!)
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -69,7 +70,17 @@ xdotool key Return
 wait_for 60 test -s "$work/kavix/data/ab.test.txt"
 sleep 0.5  # let the last repaint reach the screen before the picture is taken
 import -window root "$out/main-window-query.png"
-echo "record line: $(cat "$work/kavix/data/ab.test.txt")"
-echo "requests: $(grep -c '^GET ' "$out/requests.log")"
 kill $app; wait $app 2>/dev/null || true
+
+# Every request in its order with its headers: the IP service at each start, then
+# the fourteen counts and the four ranks.
+diff -u "$here/expected-requests.txt" "$out/requests.log" || { echo "FAIL: requests differ"; exit 1; }
+line=$(iconv -f GBK -t UTF-8 "$work/kavix/data/ab.test.txt")
+echo "record line: $line"
+expected='1230/456,7890/321,2468/2468,约1357/97,8642/13,5000/64,9753/86,4,72,35,821,12345,'
+case "$line" in
+  "$expected"?*$'\r') ;;
+  *) echo "FAIL: record line differs from $expected<time>"; exit 1 ;;
+esac
+[ "$(wc -l <"$work/kavix/data/ab.test.txt")" -eq 1 ] || { echo "FAIL: one record line expected"; exit 1; }
 echo "PASS"
