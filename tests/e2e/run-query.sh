@@ -46,6 +46,8 @@ wait_for() {  # wait_for <seconds> <command...>
     sleep 0.1
   done
 }
+engines_listen() { (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null; }
+wait_for 10 engines_listen
 main_window() { xdotool search --onlyvisible --name '^Marovia$' 2>/dev/null | head -n 1; }
 has_main_window() { [ -n "$(main_window)" ]; }
 
