@@ -9,6 +9,8 @@ namespace marovia::net {
 
 namespace {
 
+int unboundedWaitLimitMs = kUnboundedWaitLimitMs;
+
 struct Address {
     QByteArray authority;
     QByteArray target;
@@ -62,7 +64,7 @@ detail::HopRequest hopRequest(const Address& address, const FetchOptions& option
     request.target = address.target;
     request.sendUserAgent = options.sendUserAgent;
     request.readWaitMs
-        = options.readTimeoutMs.value_or(0) > 0 ? *options.readTimeoutMs : kUnboundedWaitLimitMs;
+        = options.readTimeoutMs.value_or(0) > 0 ? *options.readTimeoutMs : unboundedWaitLimitMs;
     request.followRedirects = options.followRedirects;
     request.maxBodyBytes = kMaxBodyBytes;
     return request;
@@ -89,6 +91,11 @@ QString fetchPage(const QString& host, const QString& target, const FetchOptions
     if (options.decoding == Decoding::Declared)
         return text::decodeDeclared(body.bytes, body.contentType);
     return text::decodeCodePage(body.bytes);
+}
+
+void setUnboundedWaitLimit(int ms)
+{
+    unboundedWaitLimitMs = ms > 0 ? ms : kUnboundedWaitLimitMs;
 }
 
 QByteArray encodeRequestTarget(const QString& target)

@@ -52,6 +52,10 @@ FetchedBody fetchBytes(const QString& host, const QString& target, const FetchOp
 // fetchBytes, decoded as the options say.
 QString fetchPage(const QString& host, const QString& target, const FetchOptions& options);
 
+// Test seam: shortens the bound of a wait the caller leaves unbounded; 0 restores
+// kUnboundedWaitLimitMs.
+void setUnboundedWaitLimit(int ms);
+
 // The request target as it goes out on the wire.
 QByteArray encodeRequestTarget(const QString& target);
 

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <optional>
 
 namespace marovia::text {
 namespace {
@@ -68,11 +69,18 @@ QString reasonText(int error, const QFileDevice& file)
             .arg(QString::fromUtf8(what), QDir::toNativeSeparators(path), reasonText(error, file)));
 }
 
-void writeAll(QFileDevice& file, const QString& path, const QByteArray& bytes)
+// A short write leaves the file at keptSize, when given, so that no partial line
+// stays behind.
+void writeAll(QFileDevice& file, const QString& path, const QByteArray& bytes,
+    std::optional<qint64> keptSize = std::nullopt)
 {
     errno = 0;
-    if (file.write(bytes) != bytes.size())
-        throwFileError("写入", path, errno, file);
+    if (file.write(bytes) != bytes.size()) {
+        const int error = errno;
+        if (keptSize)
+            file.resize(*keptSize);
+        throwFileError("写入", path, error, file);
+    }
 }
 
 // Writes the bytes to a temporary beside the file and renames it over the file,
@@ -81,7 +89,10 @@ void replaceFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered write that fails only when commit() flushes it (a full
+    // disk) is not seen by Qt 6.4's commit(), which then renames a short file over
+    // the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throwFileError("创建", path, errno, file);
     writeAll(file, path, bytes);
     errno = 0;
@@ -115,6 +126,17 @@ QStringList splitLines(QStringView text)
     return lines;
 }
 
+QString decodeTextFile(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return decode(bytes.sliced(2), "UTF-16LE");
+    if (bytes.startsWith("\xFE\xFF"))
+        return decode(bytes.sliced(2), "UTF-16BE");
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return decode(bytes.sliced(3), "UTF-8");
+    return decodeCodePage(bytes);
+}
+
 QString readText(const QString& path)
 {
     QFile file(path);
@@ -126,14 +148,7 @@ QString readText(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throwFileError("读取", path, errno, file);
 
-    const QByteArrayView view(bytes);
-    if (view.startsWith("\xFF\xFE"))
-        return decode(view.sliced(2), "UTF-16LE");
-    if (view.startsWith("\xFE\xFF"))
-        return decode(view.sliced(2), "UTF-16BE");
-    if (view.startsWith("\xEF\xBB\xBF"))
-        return decode(view.sliced(3), "UTF-8");
-    return decodeCodePage(view);
+    return decodeTextFile(bytes);
 }
 
 QStringList readLines(const QString& path)
@@ -167,7 +182,9 @@ void appendLine(const QString& path, const QString& line)
     // ExistingOnly: appending never creates the file; the record writer creates it itself.
     if (!file.open(QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered))
         throwFileError("打开", path, errno, file);
-    writeAll(file, path, encodeCodePage(line) + QByteArrayLiteral("\r\n"));
+    // On a full disk the start of the line may fit; it is taken back, or the next
+    // line would run into it.
+    writeAll(file, path, encodeCodePage(line) + QByteArrayLiteral("\r\n"), file.size());
     errno = 0;
     file.close();
     if (file.error() != QFileDevice::NoError)

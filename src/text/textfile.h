@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing the program's text files: the sites list and record files.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +20,11 @@ public:
 // Splits at CR LF, lone CR and lone LF. A final line break adds no empty entry.
 QStringList splitLines(QStringView text);
 
-// The whole text of a file: a byte-order mark (FF FE, FE FF, EF BB BF) selects
+// The text of a file's bytes: a byte-order mark (FF FE, FE FF, EF BB BF) selects
 // UTF-16LE, UTF-16BE or UTF-8 and is skipped; otherwise the ANSI code page.
+QString decodeTextFile(QByteArrayView bytes);
+
+// decodeTextFile of the whole file.
 QString readText(const QString& path);
 
 // readText, split into lines.

@@ -1,0 +1,107 @@
+// The response-head parser of the page fetch, fed line by line as libcurl hands
+// the head over, against a plain reading of the same lines.
+
+#include "fuzzcheck.h"
+#include "net/responsehead.h"
+
+#include <QRegularExpression>
+
+using namespace marovia;
+using net::detail::ResponseHead;
+
+namespace {
+
+struct Expected {
+    bool rejected = false;
+    bool complete = false;
+    int status = 0;
+    QByteArray location;
+    QByteArray contentType;
+};
+
+QByteArrayView withoutLineEnd(QByteArrayView line)
+{
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+int statusCode(QByteArrayView line)
+{
+    static const QRegularExpression statusLine(QStringLiteral("\\AHTTP/[0-9]\\.[0-9] ([0-9]{3})(?: .*)?\\z"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = statusLine.match(QString::fromLatin1(line));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// One line more of the head, read the plain way.
+void read(Expected& expected, QByteArrayView line)
+{
+    if (expected.rejected || expected.complete)
+        return;
+    line = withoutLineEnd(line);
+    if (expected.status == 0) {
+        const int code = statusCode(line);
+        if (code < 100 || (code < 200 && code != 100)) {
+            expected.rejected = true;
+            return;
+        }
+        expected = Expected();
+        expected.status = code;
+        return;
+    }
+    if (line.isEmpty()) {
+        if (expected.status == 100)
+            expected.status = 0;
+        else
+            expected.complete = true;
+        return;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return;
+    const QByteArray name = line.first(colon).trimmed().toByteArray().toLower();
+    if (name == "location")
+        expected.location = line.sliced(colon + 1).trimmed().toByteArray();
+    else if (name == "content-type")
+        expected.contentType = line.sliced(colon + 1).trimmed().toByteArray();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArrayView input = fuzz::bytesOf(data, size);
+    ResponseHead head;
+    Expected expected;
+    qsizetype start = 0;
+    while (start < input.size()) {
+        const qsizetype lineFeed = input.indexOf('\n', start);
+        const qsizetype end = lineFeed < 0 ? input.size() : lineFeed + 1;
+        const QByteArrayView line = input.sliced(start, end - start);
+        start = end;
+
+        const bool wasRejected = expected.rejected;
+        read(expected, line);
+        const bool accepted = head.feed(line);
+        FUZZ_CHECK(accepted == !expected.rejected);
+        FUZZ_CHECK(head.failure().isEmpty() == !expected.rejected);
+        if (wasRejected)
+            FUZZ_CHECK(!accepted);
+    }
+    if (expected.rejected)
+        return 0;
+    FUZZ_CHECK(head.complete() == expected.complete);
+    FUZZ_CHECK(head.status() == expected.status);
+    FUZZ_CHECK(head.location() == expected.location);
+    FUZZ_CHECK(head.contentType() == expected.contentType);
+    if (head.complete()) {
+        // A finished head is never an interim answer.
+        FUZZ_CHECK(head.status() >= 200 && head.status() <= 999);
+        FUZZ_CHECK(head.isSuccess() == (head.status() < 300));
+        FUZZ_CHECK(head.isRedirect()
+            == ((head.status() >= 300 && head.status() < 400 && head.status() != 304)
+                || !head.location().isEmpty()));
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+// The cleaning of a scraped match over the fourteen count queries. The first byte
+// picks how the page was decoded (code page, UTF-8 or Latin-1), as a fetch does.
+
+#include "fuzzcheck.h"
+#include "lookups/countqueries.h"
+#include "lookups/regexp.h"
+#include "lookups/scrape.h"
+#include "text/encoding.h"
+
+using namespace marovia;
+
+namespace {
+
+QString decodedPage(uint8_t how, QByteArrayView bytes)
+{
+    switch (how % 3) {
+    case 0:
+        return text::decodeCodePage(bytes);
+    case 1:
+        return text::decode(bytes, "UTF-8");
+    default:
+        return QString::fromLatin1(bytes);
+    }
+}
+
+// The leftmost match of opening + any span + closing, the span as short as it can be.
+QString expectedMatch(const QString& page, QStringView opening, QStringView closing)
+{
+    const qsizetype start = page.indexOf(opening);
+    if (start < 0)
+        return {};
+    const qsizetype end = page.indexOf(closing, start + opening.size());
+    if (end < 0)
+        return {};
+    return page.mid(start, end + closing.size() - start);
+}
+
+// The same match as RE2 finds it: the groups around the markers keep the pattern
+// off the matcher's shortcut for plain markers.
+QString matchByRe2(const QString& page, QStringView opening, QStringView closing)
+{
+    lookups::RegExp matcher;
+    matcher.setPattern(QStringLiteral("(?:%1)((.|\\n)*?)(?:%2)").arg(opening.toString(), closing.toString()));
+    const lookups::MatchCollection matches = matcher.Execute(page);
+    return matches.Count() > 0 ? matches.Item(0).Value() : QString();
+}
+
+bool isSubsequence(const QString& part, const QString& whole)
+{
+    qsizetype at = 0;
+    for (const QChar c : part) {
+        at = whole.indexOf(c, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QString page = decodedPage(data[0], fuzz::bytesOf(data + 1, size - 1));
+    for (const lookups::CountQueryRow& row : lookups::countQueryRows()) {
+        const QString match = lookups::scrapeFirstMatch(page, row.opening, row.closing);
+        FUZZ_CHECK(match == expectedMatch(page, row.opening, row.closing));
+        FUZZ_CHECK(match == matchByRe2(page, row.opening, row.closing));
+        const QString cleaned = lookups::removeLiterals(match, row.removed);
+        // The thousands separator goes last, so no comma survives the cleaning.
+        FUZZ_CHECK(!cleaned.contains(QLatin1Char(',')));
+        FUZZ_CHECK(isSubsequence(cleaned, match));
+    }
+    return 0;
+}
