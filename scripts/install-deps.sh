@@ -8,6 +8,8 @@ packages=(
   libre2-dev libicu-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei trayer
+  clang libclang-rt-14-dev
+  dpkg-dev desktop-file-utils g++-mingw-w64-x86-64-posix
 )
 
 missing=()

@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Shows all seven windows on a virtual screen and saves screenshots in docs/screenshots/:
-# the whole screen, one picture per window, and the main window rolled up by a click on
-# its roll-up button. BUILD_DIR picks the build folder (default: build).
+# Shows all seven windows and the tray menu on a virtual screen and saves screenshots:
+# the whole screen, one picture per window and of the menu, and the main window rolled up
+# by a click on its roll-up button. BUILD_DIR picks the build folder (default: build).
+# SCALE is the display scale (QT_SCALE_FACTOR, default 1); the pictures go to
+# docs/screenshots, or docs/screenshots/scale-<percent> at another scale (OUT overrides).
+#
+#   SCALE=2 scripts/screenshot-windows.sh      # docs/screenshots/scale-200
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-out=docs/screenshots
+scale=${SCALE:-1}
+percent=$(awk -v s="$scale" 'BEGIN { printf "%d", s * 100 + 0.5 }')
+if [ "$percent" -eq 100 ]; then
+  out=${OUT:-docs/screenshots}
+else
+  out=${OUT:-docs/screenshots/scale-$percent}
+fi
+screen=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", int(1920 * s + 0.999), int(1080 * s + 0.999) }')
 display=:97
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja >/dev/null
@@ -19,7 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp &
+Xvfb "$display" -screen 0 "${screen}x24" -nolisten tcp &
 pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -30,7 +41,7 @@ wait_for() {  # wait_for <pattern>: until the helper has printed a matching line
   return 1
 }
 
-XDG_RUNTIME_DIR=$work "$build/tests/forms/marovia_show_windows" >"$work/helper.txt" 2>"$work/helper.err" &
+QT_SCALE_FACTOR=$scale XDG_RUNTIME_DIR=$work "$build/tests/forms/marovia_show_windows" >"$work/helper.txt" 2>"$work/helper.err" &
 pids+=($!)
 wait_for '^ready'
 
@@ -39,6 +50,9 @@ while read -r _ name x y w h; do
   convert "$out/all-windows.png" -crop "${w}x${h}+${x}+${y}" +repage "$out/$name.png"
 done < <(grep '^window ' "$work/helper.txt")
 
+# The open menu holds the pointer: Escape closes it before the click.
+xdotool key Escape
+wait_for '^menu closed'
 read -r _ rx ry < <(grep '^rollup ' "$work/helper.txt")
 xdotool mousemove "$rx" "$ry" click 1
 wait_for '^resized'
@@ -47,6 +61,7 @@ sleep 0.3
 read -r _ name x y w h < <(grep '^window mainFrm ' "$work/helper.txt")
 read -r _ w h < <(grep '^resized ' "$work/helper.txt" | tail -n 1)
 import -window root "$work/rolled.png"
-convert "$work/rolled.png" -crop "${w}x$((h + 20))+${x}+${y}" +repage "$out/mainFrm-rolled-up.png"
+margin=$(awk -v s="$scale" 'BEGIN { printf "%d", 20 * s }')
+convert "$work/rolled.png" -crop "${w}x$((h + margin))+${x}+${y}" +repage "$out/mainFrm-rolled-up.png"
 
 ls -1 "$out"

@@ -1,6 +1,7 @@
 // Start-up: the application object, the skin, then the seven windows in their fixed order.
 // Only the main window is shown; the others are shown from it later.
 
+#include "common/accessibility.h"
 #include "common/appcontext.h"
 #include "common/pictures.h"
 #include "common/skin.h"
@@ -19,9 +20,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Marovia"));
     QApplication::setOrganizationName(QStringLiteral("Marovia"));
     QApplication::setWindowIcon(programIcon());
+    // Ties the windows to the installed desktop entry (marovia.desktop): its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("marovia"));
     // Closing the main window hides it; the program ends through the tray menu.
     QApplication::setQuitOnLastWindowClosed(false);
     applySkin(app);
+    installAccessibility();
 
     const AppContext context { Settings {}, data::DataFolder(platform::dataFolderBase()) };
 

@@ -19,9 +19,21 @@ void processMessages();
 // window that asks (used as the owner on Windows).
 void startBrowser(const QString& address, quintptr ownerWindow);
 
-// The folder that holds the data folder: the executable's folder when it can be
-// written, otherwise the per-user application data folder.
+// The folder that holds the data folder. A portable copy keeps its data beside the
+// executable; an installed program, and a copy in a folder it cannot write, keep it in
+// the per-user application data folder (QStandardPaths::AppLocalDataLocation).
 QString dataFolderBase();
+
+// Where the installation marks an installed program, relative to the prefix whose bin
+// folder holds the executable.
+inline constexpr char kInstalledMarker[] = "share/marovia/installed";
+
+// True when executableFolder is the bin folder of a prefix that holds kInstalledMarker.
+// Writability says nothing here: root can write /usr/bin.
+bool isInstalledProgram(const QString& executableFolder);
+
+// The rule of dataFolderBase() for an executable in executableFolder.
+bool keepsDataBesideExecutable(const QString& executableFolder);
 
 // Seams for tests: replace the real behaviour; an empty function restores it.
 void setProcessMessagesHook(std::function<void()> hook);
@@ -30,7 +42,6 @@ void setBrowserStarter(std::function<void(const QString& address, quintptr owner
 namespace detail {
 void startSystemBrowser(const QString& address, quintptr ownerWindow);
 QString systemAnsiCodePageName();
-bool executableFolderIsPreferred();
 }  // namespace detail
 
 }  // namespace marovia::platform

@@ -41,10 +41,23 @@ void startBrowser(const QString& address, quintptr ownerWindow)
         detail::startSystemBrowser(address, ownerWindow);
 }
 
+bool isInstalledProgram(const QString& executableFolder)
+{
+    const QDir folder(executableFolder);
+    if (folder.dirName() != QLatin1String("bin"))
+        return false;
+    return QFileInfo(folder.filePath(QStringLiteral("../") + QLatin1String(kInstalledMarker))).isFile();
+}
+
+bool keepsDataBesideExecutable(const QString& executableFolder)
+{
+    return !isInstalledProgram(executableFolder) && QFileInfo(executableFolder).isWritable();
+}
+
 QString dataFolderBase()
 {
     const QString executableFolder = QCoreApplication::applicationDirPath();
-    if (detail::executableFolderIsPreferred() && QFileInfo(executableFolder).isWritable())
+    if (keepsDataBesideExecutable(executableFolder))
         return executableFolder;
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(perUser);

@@ -16,9 +16,4 @@ QString systemAnsiCodePageName()
     return QStringLiteral("windows-936");
 }
 
-bool executableFolderIsPreferred()
-{
-    return true;
-}
-
 }  // namespace marovia::platform::detail

@@ -16,9 +16,4 @@ QString systemAnsiCodePageName()
     return QStringLiteral("windows-%1").arg(GetACP());
 }
 
-bool executableFolderIsPreferred()
-{
-    return true;
-}
-
 }  // namespace marovia::platform::detail

@@ -133,6 +133,60 @@ TEST(RegExpSpan, LazyStopsAtTheFirstClosingLiteralGreedyAtTheLast)
     EXPECT_EQ(firstMatch("<b>((.|\\n)*)</b>", "<b>1</b>\n<b>2</b>"), QString("<b>1</b>\n<b>2</b>"));
 }
 
+// The scrapes' shape (two plain literals around the lazy span) is answered without the
+// automaton; it must give the automaton's answer. Non-capturing groups around the
+// literals keep the meaning but not the shape, so the wrapped pattern goes through RE2.
+struct SpanCase {
+    const char* name;
+    const char16_t* opening;
+    const char16_t* closing;
+    const char16_t* text;
+};
+
+std::ostream& operator<<(std::ostream& out, const SpanCase& c)
+{
+    return out << c.name;
+}
+
+const SpanCase kSpanCases[] = {
+    { "MarkersInside", u"<b>", u"</b>", u"x<b>1</b>y" },
+    { "NoOpening", u"<b>", u"</b>", u"x1</b>y" },
+    { "ClosingOnlyBeforeOpening", u"<b>", u"</b>", u"</b>x<b>1" },
+    { "ClosingInsideOpening", u"xyx", u"yx", u"xyx" },
+    { "ClosingRightAfterOpening", u"xyx", u"yx", u"xyxyx" },
+    { "OverlappingOpenings", u"aa", u"b", u"aaab" },
+    { "OpeningAgainBeforeClosing", u"<b>", u"</b>", u"<b><b>1</b>" },
+    { "SecondPairIgnored", u"<b>", u"</b>", u"<b>1</b><b>2</b>" },
+    { "EmptyClosing", u"找到", u"", u"共找到12篇" },
+    { "EmptyOpening", u"", u"篇", u"共找到12篇" },
+    { "EmptyText", u"<b>", u"</b>", u"" },
+    { "AllEmpty", u"", u"", u"" },
+    { "CrLfLinesAndChinese", u"找到相关网页", u"篇", u"\r\n找到相关网页\r\n约1,230\r\n篇\r\n" },
+    { "FullWidthLookalike", u"搜狗评级:", u"/100", u"搜狗评级：85/100 搜狗评级:86/100" },
+};
+
+class LiteralSpan : public ::testing::TestWithParam<SpanCase> { };
+
+TEST_P(LiteralSpan, AgreesWithTheAutomaton)
+{
+    const SpanCase& c = GetParam();
+    const QString opening = u16(c.opening);
+    const QString closing = u16(c.closing);
+    const QString plain = opening + QStringLiteral("((.|\\n)*?)") + closing;
+    const QString wrapped = QStringLiteral("(?:") + opening + QStringLiteral(")((.|\\n)*?)(?:") + closing + u')';
+    EXPECT_EQ(firstMatch(plain, u16(c.text)), firstMatch(wrapped, u16(c.text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LiteralSpan, ::testing::ValuesIn(kSpanCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RegExpSpan, MetacharactersAroundTheSpanKeepTheirMeaning)
+{
+    EXPECT_EQ(firstMatch("a.c((.|\\n)*?)d", "abcxd"), QString("abcxd"));
+    EXPECT_EQ(firstMatch("(a|b)((.|\\n)*?)d", "bxd"), QString("bxd"));
+    EXPECT_EQ(firstMatch("a((.|\\n)*?)d+$", "axdd"), QString("axdd"));
+}
+
 TEST(RegExpRules, EmptyTextHasNoMatch)
 {
     RegExp matcher;

@@ -1,7 +1,9 @@
-// Shows all seven windows side by side with sample contents, for screenshots
-// (scripts/screenshot-windows.sh). Prints each window's frame as "window <name> x y w h",
-// the centre of the main window's roll-up button as "rollup x y", then "ready"; later
-// every size change of the main window as "resized w h".
+// Shows all seven windows side by side with sample contents, and the tray menu, for
+// screenshots (scripts/screenshot-windows.sh). Prints each window's frame as
+// "window <name> x y w h", the centre of the main window's roll-up button as "rollup x y",
+// then "ready"; later "menu closed" when the tray menu closes, and every size change of the
+// main window as "resized w h". All in the screen's device pixels, so that the output fits
+// a screenshot at any QT_SCALE_FACTOR.
 
 #include "IP/IP.h"
 #include "Jilu/Jilu.h"
@@ -21,12 +23,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace marovia;
@@ -34,9 +39,25 @@ using namespace marovia::forms;
 
 namespace {
 
+qreal screenRatio()
+{
+    return QGuiApplication::primaryScreen()->devicePixelRatio();
+}
+
+// The device pixels a logical rectangle covers.
+QRect devicePixels(const QRect& logical)
+{
+    const qreal ratio = screenRatio();
+    const int left = int(std::floor(logical.x() * ratio));
+    const int top = int(std::floor(logical.y() * ratio));
+    const int right = int(std::ceil((logical.x() + logical.width()) * ratio));
+    const int bottom = int(std::ceil((logical.y() + logical.height()) * ratio));
+    return { left, top, right - left, bottom - top };
+}
+
 void report(const char* name, const QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
+    const QRect frame = devicePixels(window->frameGeometry());
     std::printf("window %s %d %d %d %d\n", name, frame.x(), frame.y(), frame.width(), frame.height());
 }
 
@@ -46,7 +67,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize) {
-            const QSize size = static_cast<QResizeEvent*>(event)->size();
+            const QSize size = devicePixels(QRect(QPoint(), static_cast<QResizeEvent*>(event)->size())).size();
             std::printf("resized %d %d\n", size.width(), size.height());
             std::fflush(stdout);
         }
@@ -139,14 +160,23 @@ int main(int argc, char** argv)
         entry.window->move(entry.at);
     }
 
+    // The tray menu opens in the free space right of the history window.
+    QMenu* trayMenu = mainWindow.bsPmenu;
+    QObject::connect(trayMenu, &QMenu::aboutToHide, &app, [] {
+        std::printf("menu closed\n");
+        std::fflush(stdout);
+    });
+    QTimer::singleShot(200, &app, [trayMenu] { trayMenu->popup(QPoint(800, 460)); });
+
     ResizeReporter reporter;
     mainWindow.installEventFilter(&reporter);
     // Give the server time to map and paint the windows before announcing them.
-    QTimer::singleShot(700, &app, [&] {
+    QTimer::singleShot(900, &app, [&] {
         for (const auto& entry : layout)
             report(entry.name, entry.window);
+        report("trayMenu", trayMenu);
         const QToolButton* rollUp = mainWindow.captionBar()->rollUpButton();
-        const QPoint centre = rollUp->mapToGlobal(rollUp->rect().center());
+        const QPoint centre = devicePixels(QRect(rollUp->mapToGlobal(rollUp->rect().center()), QSize(1, 1))).topLeft();
         std::printf("rollup %d %d\nready\n", centre.x(), centre.y());
         std::fflush(stdout);
     });

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -217,6 +218,47 @@ TEST_F(MainWindowTest, ClearingHappensOnlyWhenTheFirstCellHoldsText)
     query("");
     EXPECT_EQ(window->StringGD->Cells(2, 7), "stale");
     EXPECT_EQ(window->lblChinaRank->text(), "stale");
+}
+
+// Everything painted on one widget since the recorder was made.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* watched)
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+TEST_F(MainWindowTest, AnswersAndTheClearingArePaintedAtOnce)
+{
+    makeDataFolder("");
+    open();
+    window->show();
+    serveEverything();
+    StringGrid* grid = window->StringGD;
+    auto cellRect = [grid](int index) { return grid->visualItemRect(grid->item(cellRow(index), cellColumn(index))); };
+    auto recorder = std::make_unique<PaintRecorder>(grid->viewport());
+    server.setHandler([&](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        for (int earlier = 0; earlier < std::min(index, 14); ++earlier)
+            EXPECT_TRUE(recorder->painted.contains(cellRect(earlier))) << "request " << index;
+        return index < 14 ? countPage(index) : rankPage(index - 14);
+    });
+    query("ab.test");
+
+    // The clearing is on the screen before the handler returns, not at the next pass of
+    // the event loop.
+    recorder = std::make_unique<PaintRecorder>(grid->viewport());
+    query("not a domain");
+    for (int index = 0; index < 14; ++index)
+        EXPECT_TRUE(recorder->painted.contains(cellRect(index))) << index;
 }
 
 TEST_F(MainWindowTest, ListedTwiceGivesTwoLinesAndOtherSitesNone)
@@ -431,6 +473,10 @@ TEST_F(MainWindowTest, ExitDuringAQueryRunEndsTheProgramAfterTheRun)
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(server.requests().size(), 18u);
     EXPECT_EQ(text::readLines(recordFile("ab.test")).size(), 1);
+    // The line holds every answer of the run, the ones after the exit included.
+    EXPECT_EQ(fileBytes(recordFile("ab.test")),
+              text::encodeCodePage(QString::fromLatin1(kExpectedCounts) + ",6,85,1,234,12345,"
+                                   + data::dateTimeText(kAfternoon, QLocale::system()) + "\r\n"));
 }
 
 }  // namespace

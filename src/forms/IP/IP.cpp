@@ -1,5 +1,6 @@
 #include "IP/IP.h"
 
+#include "common/accessibility.h"
 #include "common/errorbox.h"
 #include "common/memotext.h"
 #include "common/placement.h"
@@ -27,6 +28,7 @@ TfrmIP::TfrmIP(const AppContext& context, QWidget* parent)
     , context_(context)
 {
     ui.setupUi(clientArea());
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral(" IP地址查询"));
     setClientSize(282, 204);
 

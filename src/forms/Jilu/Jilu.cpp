@@ -1,5 +1,6 @@
 #include "Jilu/Jilu.h"
 
+#include "common/accessibility.h"
 #include "common/activation.h"
 #include "common/errorbox.h"
 #include "data/recordfile.h"
@@ -23,6 +24,7 @@ TfrmJilu::TfrmJilu(const AppContext& context, QWidget* parent)
     , context_(context)
 {
     ui.setupUi(clientArea());
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 查询记录"));
     setClientSize(722, 481);
 

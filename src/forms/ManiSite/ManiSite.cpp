@@ -1,5 +1,6 @@
 #include "ManiSite/ManiSite.h"
 
+#include "common/accessibility.h"
 #include "common/errorbox.h"
 #include "mainFrm/mainFrm.h"
 #include "text/textfile.h"
@@ -40,6 +41,7 @@ TfrmManiSite::TfrmManiSite(const AppContext& context, QWidget* parent)
     , context_(context)
 {
     ui.setupUi(clientArea());
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral("管理站点"));
     setClientSize(191, 300);
 

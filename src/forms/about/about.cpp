@@ -1,11 +1,13 @@
 #include "about/about.h"
 
+#include "common/accessibility.h"
 #include "common/errorbox.h"
 #include "common/placement.h"
 #include "mainFrm/mainFrm.h"
 #include "platform/platform.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -19,6 +21,7 @@ TfrmAbout::TfrmAbout(const AppContext& context, QWidget* parent)
     , context_(context)
 {
     ui.setupUi(clientArea());
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 关于软件"));
     setClientSize(238, 150);
 
@@ -48,6 +51,14 @@ bool TfrmAbout::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() == Qt::LeftButton
             && bsSkinLinkLabel1->rect().contains(mouse->position().toPoint()))
             guarded([this] { bsSkinLinkLabel1Click(); });
+    }
+    // Reached with Tab, the link opens with Enter or Space as a button would.
+    if (watched == bsSkinLinkLabel1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            guarded([this] { bsSkinLinkLabel1Click(); });
+            return true;
+        }
     }
     return SkinWindow::eventFilter(watched, event);
 }

@@ -1,10 +1,13 @@
 #include "common/pictures.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <array>
 #include <functional>
@@ -35,6 +38,69 @@ QPixmap paint(QSize size, qreal dpr, const Drawing& drawing)
     painter.setRenderHint(QPainter::TextAntialiasing);
     drawing(painter);
     return pixmap;
+}
+
+// An icon drawn afresh for every size and device pixel ratio it is asked for, so it stays
+// sharp at any scale. The drawing works in units of the design size; it is also told the
+// width in device pixels, for pictures that show more detail when larger.
+class DrawnIconEngine : public QIconEngine {
+public:
+    using SizedDrawing = std::function<void(QPainter&, int devicePixels)>;
+
+    DrawnIconEngine(QSize designSize, SizedDrawing drawing, QList<QSize> sizes = {})
+        : designSize_(designSize)
+        , drawing_(std::move(drawing))
+        , sizes_(std::move(sizes))
+    {
+    }
+
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+    QString key() const override { return QStringLiteral("marovia-drawn"); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return sizes_; }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // size is in device pixels.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        if (size.isEmpty())
+            return {};
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.scale(qreal(size.width()) / designSize_.width(), qreal(size.height()) / designSize_.height());
+            drawing_(painter, size.width());
+        }
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+        }
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+
+private:
+    QSize designSize_;
+    SizedDrawing drawing_;
+    QList<QSize> sizes_;
+};
+
+QIcon drawnIcon(void (*drawing)(QPainter&))
+{
+    return QIcon(new DrawnIconEngine(QSize(16, 16), [drawing](QPainter& p, int) { drawing(p); }));
 }
 
 const QColor kBlue(0x2f, 0x6d, 0xb5);
@@ -167,10 +233,9 @@ void drawExit(QPainter& p)
     p.drawLine(QPointF(8, 1.8), QPointF(8, 8));
 }
 
+// In units of 1/16 of the icon; size is the width in device pixels.
 void drawProgramIcon(QPainter& p, int size)
 {
-    const qreal s = size / 16.0;
-    p.scale(s, s);
     QLinearGradient face(0, 0, 0, 16);
     face.setColorAt(0, QColor(0x4a, 0x8a, 0xd6));
     face.setColorAt(1, QColor(0x23, 0x52, 0x8e));
@@ -194,28 +259,28 @@ void drawProgramIcon(QPainter& p, int size)
 
 QIcon programIcon()
 {
-    QIcon icon;
-    for (const int size : { 16, 20, 24, 32, 48, 64, 128, 256 })
-        icon.addPixmap(paint(QSize(size, size), 1.0, [size](QPainter& p) { drawProgramIcon(p, size); }));
-    return icon;
+    QList<QSize> sizes;
+    for (const int size : kProgramIconSizes)
+        sizes.append(QSize(size, size));
+    return QIcon(new DrawnIconEngine(QSize(16, 16), drawProgramIcon, sizes));
 }
 
-QPixmap toolbarPicture(int index, qreal dpr)
+QIcon toolbarIcon(int index)
 {
     static const std::array<void (*)(QPainter&), 6> drawings
         = { drawSiteList, drawClock, drawGlobe, drawPin, drawHouse, drawInfo };
     if (index < 0 || index >= int(drawings.size()))
         return {};
-    return paint(QSize(16, 16), dpr, drawings[index]);
+    return drawnIcon(drawings[std::size_t(index)]);
 }
 
-QPixmap menuPicture(int index, qreal dpr)
+QIcon menuIcon(int index)
 {
     static const std::array<void (*)(QPainter&), 5> drawings
         = { drawWindow, drawHouse, drawInfo, drawUpgrade, drawExit };
     if (index < 0 || index >= int(drawings.size()))
         return {};
-    return paint(QSize(16, 16), dpr, drawings[index]);
+    return drawnIcon(drawings[std::size_t(index)]);
 }
 
 QPixmap pageRankPicture(int n, qreal dpr)
@@ -249,7 +314,7 @@ QPixmap pageRankPicture(int n, qreal dpr)
 
 QIcon captionIcon(CaptionGlyph glyph, const QColor& color)
 {
-    const auto drawing = [glyph, color](QPainter& p) {
+    return QIcon(new DrawnIconEngine(QSize(16, 16), [glyph, color](QPainter& p, int) {
         p.setPen(pen(color, 1.6));
         switch (glyph) {
         case CaptionGlyph::Minimize:
@@ -266,11 +331,7 @@ QIcon captionIcon(CaptionGlyph glyph, const QColor& color)
             p.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
             break;
         }
-    };
-    QIcon icon;
-    for (const qreal ratio : { 1.0, 2.0 })
-        icon.addPixmap(paint(QSize(16, 16), ratio, drawing));
-    return icon;
+    }));
 }
 
 } // namespace marovia::forms

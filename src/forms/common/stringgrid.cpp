@@ -53,6 +53,8 @@ StringGrid::StringGrid(QWidget* parent)
         header->setSectionResizeMode(QHeaderView::Fixed);
     }
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control; the arrow keys move between cells.
+    setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -97,6 +99,12 @@ void StringGrid::setCells(int col, int row, const QString& text)
 {
     if (QTableWidgetItem* cell = cellItem(col, row))
         cell->setText(text);
+}
+
+void StringGrid::repaintCell(int col, int row)
+{
+    if (const QTableWidgetItem* cell = cellItem(col, row))
+        viewport()->repaint(visualItemRect(cell));
 }
 
 void StringGrid::setColWidth(int col, int w)

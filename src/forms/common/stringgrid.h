@@ -21,6 +21,9 @@ public:
     void setGridSize(int cols, int rows);
     QString Cells(int col, int row) const;
     void setCells(int col, int row, const QString& text);
+    // Paints the cell now, not at the next pass of the event loop. Only that cell's area
+    // is painted: the rest of the grid has not changed.
+    void repaintCell(int col, int row);
     void setColWidth(int col, int w);
     // Gives every column the width, as a new default does.
     void setDefaultColWidth(int w);

@@ -53,7 +53,7 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     QToolButton* const toolbar[] = { btnSite, bsSkinSpeedButton1, bsSkinSpeedButton2, bsSkinSpeedButton3,
         bsSkinSpeedButton4, bsSkinSpeedButton5 };
     for (int i = 0; i < 6; ++i)
-        toolbar[i]->setIcon(QIcon(toolbarPicture(i)));
+        toolbar[i]->setIcon(toolbarIcon(i));
 
     txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
     StringGD->setGridSize(3, 8);

@@ -11,6 +11,8 @@
 #include "lookups/ranklookups.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -20,6 +22,15 @@ namespace {
 // The grid cell of the n-th count query: row by row, page count then back-links.
 int countColumn(int index) { return 1 + index % 2; }
 int countRow(int index) { return 1 + index / 2; }
+
+// Paints everything changed since the last paint (here the cleared cells and rank
+// display) at once, as a repaint of the whole window would show it, without painting
+// again what has not changed.
+void paintChangesNow(QWidget* window)
+{
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window, &request);
+}
 
 // Keeps the query button and the site box disabled for as long as it lives.
 class RunLock {
@@ -50,7 +61,7 @@ void TfrmMain::btnQureClick()
 {
     if (!StringGD->Cells(1, 1).isEmpty()) {
         clearResults();
-        repaint();
+        paintChangesNow(this);
     }
     const QString site = txtUrl->currentText();
     if (site.isEmpty() || !lookups::IsValidDomain(site)) {
@@ -82,7 +93,7 @@ void TfrmMain::runCountQueries(const QString& site)
     for (int index = 0; index < int(rows.size()); ++index) {
         const QString answer = lookups::runCountQuery(rows[std::size_t(index)], context_.settings, site);
         StringGD->setCells(countColumn(index), countRow(index), answer);
-        StringGD->viewport()->repaint();
+        StringGD->repaintCell(countColumn(index), countRow(index));
     }
 }
 
@@ -90,7 +101,8 @@ qint32 TfrmMain::showRanks(const QString& site)
 {
     const Settings& settings = context_.settings;
     const qint32 pageRank = lookups::GetPageRank(settings, site);
-    ImagePR->setPixmap(pageRankPicture(pageRank));
+    ImagePR->setPixmap(pageRankPicture(pageRank, ImagePR->devicePixelRatioF()));
+    ImagePR->setAccessibleDescription(QString::number(pageRank));
     ImagePR->show();
     ImagePR->repaint();
 

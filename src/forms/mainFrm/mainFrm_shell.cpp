@@ -109,7 +109,7 @@ void TfrmMain::createTray()
     bsPmenu = new QMenu(this);
     bsPmenu->setObjectName(QStringLiteral("bsPmenu"));
     const auto addItem = [this](const char* name, const QString& caption, int picture, void (TfrmMain::*slot)()) {
-        QAction* action = bsPmenu->addAction(QIcon(menuPicture(picture)), caption);
+        QAction* action = bsPmenu->addAction(menuIcon(picture), caption);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, handler(this, slot));
         return action;

@@ -1,10 +1,12 @@
 #include "updata/updata.h"
 
+#include "common/accessibility.h"
 #include "common/errorbox.h"
 #include "common/placement.h"
 #include "platform/platform.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -17,6 +19,7 @@ TfrmUpdate::TfrmUpdate(const AppContext& context, QWidget* parent)
     , context_(context)
 {
     ui.setupUi(clientArea());
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral(" Marovia"));
     setClientSize(195, 127);
 
@@ -52,6 +55,14 @@ bool TfrmUpdate::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() == Qt::LeftButton
             && bsSkinLinkLabel1->rect().contains(mouse->position().toPoint()))
             guarded([this] { bsSkinLinkLabel1Click(); });
+    }
+    // Reached with Tab, the link opens with Enter or Space as a button would.
+    if (watched == bsSkinLinkLabel1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            guarded([this] { bsSkinLinkLabel1Click(); });
+            return true;
+        }
     }
     return SkinWindow::eventFilter(watched, event);
 }

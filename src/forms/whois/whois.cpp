@@ -1,5 +1,6 @@
 #include "whois/whois.h"
 
+#include "common/accessibility.h"
 #include "common/errorbox.h"
 #include "common/memotext.h"
 #include "common/placement.h"
@@ -26,6 +27,7 @@ TfrmWhois::TfrmWhois(const AppContext& context, QWidget* parent)
     , context_(context)
 {
     ui.setupUi(clientArea());
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral("域名查询"));
     setClientSize(361, 405);
 

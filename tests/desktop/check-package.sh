@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the build's install rules, unpacks it into a scratch
+# root (dpkg-deb -x) and checks what a user gets: the executable, a valid desktop entry,
+# the icon at every size with the right PNG dimensions, the installation marker, and
+# package fields. Leaves the root in <work folder>/root for run-installed.sh.
+#
+#   tests/desktop/check-package.sh <cpack> <build folder> <work folder>
+set -euo pipefail
+# The Chinese comment is matched by code point, which needs a UTF-8 locale.
+export LC_ALL=C.UTF-8
+cpack=$1
+build=$(realpath "$2")
+work=$(realpath -m "$3")
+
+for tool in dpkg-deb dpkg-shlibdeps; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is missing (package dpkg-dev)"
+    exit 77
+  fi
+done
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+rm -rf "$work"
+mkdir -p "$work"
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1 \
+  || { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
+deb=$(find "$work/cpack" -maxdepth 1 -name 'marovia_*.deb' | head -n 1)
+[ -n "$deb" ] || { cat "$work/cpack.log"; echo "FAIL: no marovia_*.deb was made"; exit 1; }
+echo "package: $(basename "$deb")"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = marovia ] || fail "package name is '$(field Package)'"
+[[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "maintainer '$(field Maintainer)' has no address"
+depends=$(field Depends)
+echo "Depends: $depends"
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libre2- libicu; do
+  [[ "$depends" == *"$library"* ]] || fail "Depends names no $library"
+done
+
+[ -x "$root/usr/bin/marovia" ] || fail "no executable usr/bin/marovia"
+[ -f "$root/usr/share/marovia/installed" ] || fail "no installation marker usr/share/marovia/installed"
+
+desktop=$root/usr/share/applications/marovia.desktop
+if [ ! -f "$desktop" ]; then
+  fail "no desktop entry usr/share/applications/marovia.desktop"
+else
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+  else
+    echo "note: desktop-file-validate is missing (package desktop-file-utils); the entry is checked by its keys only"
+  fi
+  for line in 'Type=Application' 'Name=Marovia' 'Exec=marovia' 'Icon=marovia' 'Categories=Network;WebDevelopment;'; do
+    grep -qxF "$line" "$desktop" || fail "the desktop entry lacks the line '$line'"
+  done
+  grep -qE '^Comment=[[:print:]]+$' "$desktop" || fail "the desktop entry has no English Comment"
+  # Comment[zh_CN] must hold Chinese characters, not a copy of the English text.
+  grep -qP '^Comment\[zh_CN\]=.*[\x{4e00}-\x{9fff}]' "$desktop" || fail "the desktop entry has no Chinese Comment[zh_CN]"
+fi
+
+# A PNG's size stands in its IHDR chunk: width and height as 4-byte big-endian numbers
+# from byte 16 on, after the 8-byte signature.
+png_size() {
+  local bytes
+  read -r -a bytes < <(od -An -v -tu1 -N24 "$1" | tr -s ' \n' ' ')
+  [ "${bytes[*]:0:8}" = "137 80 78 71 13 10 26 10" ] || { echo "not-a-png"; return; }
+  echo "$(( (bytes[16] << 24) | (bytes[17] << 16) | (bytes[18] << 8) | bytes[19] ))x$(( (bytes[20] << 24) | (bytes[21] << 16) | (bytes[22] << 8) | bytes[23] ))"
+}
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/marovia.png
+  if [ ! -f "$icon" ]; then
+    fail "no icon at ${size}x${size}"
+  elif [ "$(png_size "$icon")" != "${size}x${size}" ]; then
+    fail "the ${size}x${size} icon is $(png_size "$icon")"
+  fi
+done
+
+if [ $failures -ne 0 ]; then
+  echo "$failures check(s) failed; the package holds:"
+  dpkg-deb -c "$deb"
+  exit 1
+fi
+echo "PASS: the package installs the executable, the desktop entry and the icons"
