@@ -1,0 +1,174 @@
+// Real processes: Marovia (started as src/app/main.cpp starts it, its hosts on a local
+// server that answers at once) against a bare Qt Widgets program showing one window,
+// both on the platform MAROVIA_BENCH_CHILD_PLATFORM names (offscreen when unset).
+// Start-up runs from just before the process is started to its main window shown;
+// resident memory is VmRSS after one query run, against the bare program idle.
+
+#include "benchpages.h"
+#include "report.h"
+#include "shownprobe.h"
+
+#include "text/textfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+namespace marovia::bench {
+namespace {
+
+using testing::ThreadedScriptedServer;
+
+constexpr int kLineWaitMs = 30'000;
+// Both programs are left this long after their last report before their memory is read.
+constexpr int kSettleMs = 300;
+
+enum class Program { Marovia, Bare };
+
+QString executable(Program program)
+{
+    return QCoreApplication::applicationDirPath()
+        + (program == Program::Marovia ? QStringLiteral("/marovia_bench_launcher")
+                                       : QStringLiteral("/marovia_bench_bare"));
+}
+
+// A data folder with the bench site listed, and a server with every page of a run.
+class Surroundings {
+public:
+    Surroundings()
+    {
+        server_.setHandler(pageHandler(queryRunPages(QString::fromLatin1(kBenchSite))));
+        QDir().mkpath(base_.path() + QStringLiteral("/kavix/data"));
+        text::saveText(base_.path() + QStringLiteral("/kavix/website.txt"),
+            QString::fromLatin1(kBenchSite) + QStringLiteral("\r\n"));
+    }
+
+    QProcessEnvironment environment(const QString& mode) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString platform = qEnvironmentVariable("MAROVIA_BENCH_CHILD_PLATFORM", QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("MAROVIA_BENCH_MODE"), mode);
+        environment.insert(QStringLiteral("MAROVIA_BENCH_HOSTS"), server_.hostPort());
+        environment.insert(QStringLiteral("MAROVIA_BENCH_DATA"), base_.path());
+        environment.insert(QStringLiteral("MAROVIA_BENCH_SITE"), QString::fromLatin1(kBenchSite));
+        for (const char* proxy : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
+            environment.remove(QString::fromLatin1(proxy));
+        return environment;
+    }
+
+    std::size_t requestCount() const { return server_.requests().size(); }
+
+private:
+    ThreadedScriptedServer server_;
+    QTemporaryDir base_;
+};
+
+// The rest of the first line from the process that starts with the word, or nothing.
+std::optional<QByteArray> waitForLine(QProcess& process, const QByteArray& word)
+{
+    for (;;) {
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line == word || line.startsWith(word + ' '))
+                return line.mid(word.size()).trimmed();
+        }
+        if (process.state() == QProcess::NotRunning || !process.waitForReadyRead(kLineWaitMs))
+            return std::nullopt;
+    }
+}
+
+void endProcess(QProcess& process)
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(kLineWaitMs);
+    }
+}
+
+std::optional<double> residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    }
+    return std::nullopt;
+}
+
+void startup(benchmark::State& state, Program program)
+{
+    const Surroundings surroundings;
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(surroundings.environment(QStringLiteral("startup")));
+        process.setStandardErrorFile(QProcess::nullDevice());
+        const long long started = steadyNowNs();
+        process.start(executable(program), {});
+        const std::optional<QByteArray> shown = waitForLine(process, "shown");
+        if (!shown) {
+            endProcess(process);
+            state.SkipWithError("the program did not show its window");
+            return;
+        }
+        state.SetIterationTime(double(shown->toLongLong() - started) / 1e9);
+        if (!process.waitForFinished(kLineWaitMs))
+            endProcess(process);
+    }
+}
+
+void residentMemory(benchmark::State& state, Program program)
+{
+    const Surroundings surroundings;
+    double kb = 0;
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(
+            surroundings.environment(program == Program::Marovia ? QStringLiteral("query") : QStringLiteral("idle")));
+        process.setStandardErrorFile(QProcess::nullDevice());
+        const long long started = steadyNowNs();
+        process.start(executable(program), {});
+        bool reported = waitForLine(process, "shown").has_value();
+        if (reported && program == Program::Marovia)
+            reported = waitForLine(process, "ran") == QByteArray("1000");
+        QThread::msleep(kSettleMs);
+        const std::optional<double> resident = residentKb(process.processId());
+        state.SetIterationTime(double(steadyNowNs() - started) / 1e9);
+        endProcess(process);
+        if (!reported || !resident) {
+            state.SkipWithError("the program did not report its run");
+            return;
+        }
+        kb = *resident;
+    }
+    state.counters[kRssKb] = kb;
+}
+
+} // namespace
+
+void registerProcessBenchmarks()
+{
+    for (const auto& [name, program] : { std::pair { kStartMarovia, Program::Marovia }, { kStartBare, Program::Bare } })
+        benchmark::RegisterBenchmark(name, startup, program)
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (const auto& [name, program] : { std::pair { kRssMarovia, Program::Marovia }, { kRssBare, Program::Bare } })
+        benchmark::RegisterBenchmark(name, residentMemory, program)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace marovia::bench

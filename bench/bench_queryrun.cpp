@@ -1,0 +1,111 @@
+// A whole query run of the real main window against a local server that answers at
+// once, from the click to the record line, against the same eighteen requests sent one
+// after another by a bare libcurl loop.
+
+#include "benchpages.h"
+#include "report.h"
+
+#include "common/appcontext.h"
+#include "common/errorbox.h"
+#include "mainFrm/mainFrm.h"
+#include "text/textfile.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <string>
+
+namespace marovia::bench {
+namespace {
+
+using testing::ScriptedServer;
+using testing::ThreadedScriptedServer;
+
+void queryRun(benchmark::State& state)
+{
+    // Served on this thread while each fetch waits.
+    ScriptedServer server;
+    server.setHandler(pageHandler(queryRunPages(QString::fromLatin1(kBenchSite))));
+
+    // A listed site, so that every run appends its record line.
+    QTemporaryDir base;
+    const forms::AppContext context { settingsAt(server.hostPort()), data::DataFolder(base.path()) };
+    QDir().mkpath(context.dataFolder.recordFolderPath());
+    text::saveText(context.dataFolder.sitesListPath(), QString::fromLatin1(kBenchSite) + QStringLiteral("\r\n"));
+
+    QStringList errors;
+    forms::setErrorBoxRecorder([&errors](const QString& text) { errors << text; });
+    forms::TfrmMain window(context);
+    window.show();
+    QCoreApplication::processEvents();
+    window.txtUrl->setEditText(QString::fromLatin1(kBenchSite));
+
+    for (auto _ : state)
+        window.btnQure->click();
+
+    forms::setErrorBoxRecorder({});
+    const QStringList lines = text::readLines(context.dataFolder.recordFilePath(QString::fromLatin1(kBenchSite)));
+    if (!errors.isEmpty())
+        state.SkipWithError(qPrintable(errors.front()));
+    else if (lines.size() != qsizetype(state.iterations()) || window.StringGD->Cells(1, 1) != QLatin1String("1000")
+        || server.requests().size() != 18 * std::size_t(state.iterations()))
+        state.SkipWithError("the query run did not get every answer");
+}
+
+std::size_t appendBody(char* data, std::size_t, std::size_t count, void* body)
+{
+    static_cast<std::string*>(body)->append(data, count);
+    return count;
+}
+
+void bareCurlLoop(benchmark::State& state)
+{
+    const QueryRunPages pages = queryRunPages(QString::fromLatin1(kBenchSite));
+    ThreadedScriptedServer server;
+    server.setHandler(pageHandler(pages));
+    std::vector<std::string> urls;
+    for (const QByteArray& target : pages.targets)
+        urls.push_back(("http://" + server.hostPort().toUtf8() + target).toStdString());
+
+    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (initialised != CURLE_OK) {
+        state.SkipWithError("libcurl could not be initialised");
+        return;
+    }
+    std::string body;
+    bool allAnswered = true;
+    for (auto _ : state) {
+        for (const std::string& url : urls) {
+            body.clear();
+            CURL* handle = curl_easy_init();
+            curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(handle, CURLOPT_PROXY, "");
+            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
+            curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+            long status = 0;
+            if (curl_easy_perform(handle) != CURLE_OK
+                || curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
+                allAnswered = false;
+            curl_easy_cleanup(handle);
+            benchmark::DoNotOptimize(body.data());
+        }
+    }
+    if (!allAnswered)
+        state.SkipWithError("the local server did not answer every request");
+}
+
+} // namespace
+
+void registerQueryRunBenchmarks()
+{
+    benchmark::RegisterBenchmark(kQueryRun, queryRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(kCurlLoop, bareCurlLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace marovia::bench

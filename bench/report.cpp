@@ -1,0 +1,332 @@
+#include "report.h"
+
+#include <QFile>
+#include <QSet>
+#include <QSysInfo>
+#include <QtGlobal>
+
+#include <curl/curl.h>
+#include <unicode/uversion.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+namespace marovia::bench {
+
+namespace {
+
+double toNs(double value, benchmark::TimeUnit unit)
+{
+    switch (unit) {
+    case benchmark::kNanosecond:
+        return value;
+    case benchmark::kMicrosecond:
+        return value * 1e3;
+    case benchmark::kMillisecond:
+        return value * 1e6;
+    case benchmark::kSecond:
+        return value * 1e9;
+    }
+    return value;
+}
+
+// Noise on a busy machine only ever adds time, and a cost of the code shows in every
+// repetition: the least disturbed repetition is the one to compare.
+std::optional<double> least(const std::vector<double>& values)
+{
+    if (values.empty())
+        return std::nullopt;
+    return *std::min_element(values.begin(), values.end());
+}
+
+std::optional<double> median(std::vector<double> values)
+{
+    if (values.empty())
+        return std::nullopt;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+class Lookup {
+public:
+    explicit Lookup(const Collector& collector)
+        : results_(collector.results())
+    {
+    }
+
+    // The least disturbed repetition's time per iteration.
+    std::optional<double> timeNs(const std::string& name) const
+    {
+        const Samples* samples = find(name);
+        return samples ? least(samples->timesNs) : std::nullopt;
+    }
+
+    // A counter of the least disturbed repetition (a time, such as the largest gap), or
+    // the median over the repetitions (a size, which noise does not only grow).
+    std::optional<double> counter(const std::string& name, const std::string& counter, bool isTime) const
+    {
+        const Samples* samples = find(name);
+        if (!samples)
+            return std::nullopt;
+        const auto found = samples->counters.find(counter);
+        if (found == samples->counters.end())
+            return std::nullopt;
+        return isTime ? least(found->second) : median(found->second);
+    }
+
+    // The benchmarks whose name starts with the prefix.
+    std::vector<std::string> named(const std::string& prefix) const
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, samples] : results_) {
+            if (name.rfind(prefix, 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    }
+
+private:
+    const Samples* find(const std::string& name) const
+    {
+        const auto found = results_.find(name);
+        if (found == results_.end() || !found->second.error.empty())
+            return nullptr;
+        return &found->second;
+    }
+
+    const std::map<std::string, Samples>& results_;
+};
+
+QString duration(double ns)
+{
+    if (ns >= 1e9)
+        return QStringLiteral("%1 s").arg(ns / 1e9, 0, 'f', 2);
+    if (ns >= 1e6)
+        return QStringLiteral("%1 ms").arg(ns / 1e6, 0, 'f', ns >= 1e8 ? 0 : 2);
+    if (ns >= 1e3)
+        return QStringLiteral("%1 µs").arg(ns / 1e3, 0, 'f', ns >= 1e5 ? 0 : 2);
+    return QStringLiteral("%1 ns").arg(ns, 0, 'f', 0);
+}
+
+QString megabytes(double kb)
+{
+    return QStringLiteral("%1 MB").arg(kb / 1024, 0, 'f', 1);
+}
+
+QString times(double ratio)
+{
+    return QStringLiteral("%1 ×").arg(ratio, 0, 'f', 2);
+}
+
+Figure notMeasured(QString name, QString goal)
+{
+    Figure figure;
+    figure.name = std::move(name);
+    figure.measured = figure.baseline = figure.result = QStringLiteral("not measured");
+    figure.goal = std::move(goal);
+    return figure;
+}
+
+// subject / baseline, both durations.
+Figure timeRatio(const Lookup& lookup, QString name, const char* subject, const char* baseline, double goal)
+{
+    const QString goalText = QStringLiteral("≤ %1 ×").arg(goal, 0, 'f', 1);
+    const auto a = lookup.timeNs(subject);
+    const auto b = lookup.timeNs(baseline);
+    if (!a || !b || *b <= 0)
+        return notMeasured(std::move(name), goalText);
+    Figure figure { std::move(name), duration(*a), duration(*b), times(*a / *b), goalText, *a / *b <= goal };
+    return figure;
+}
+
+std::vector<std::string> sortedByName(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+void Collector::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const Run& run : runs) {
+        if (run.run_type != Run::RT_Iteration)
+            continue;
+        Samples& samples = results_[run.run_name.function_name];
+        if (run.error_occurred) {
+            samples.error = run.error_message;
+            std::fprintf(stderr, "  %s: FAILED: %s\n", run.run_name.function_name.c_str(),
+                run.error_message.c_str());
+            continue;
+        }
+        samples.timesNs.push_back(toNs(run.GetAdjustedRealTime(), run.time_unit));
+        for (const auto& [name, counter] : run.counters)
+            samples.counters[name].push_back(counter.value);
+        std::fprintf(stderr, "  %-36s %s\n", run.benchmark_name().c_str(),
+            qPrintable(duration(samples.timesNs.back())));
+    }
+}
+
+std::vector<Figure> figures(const Collector& collector)
+{
+    const Lookup lookup(collector);
+    std::vector<Figure> result;
+
+    result.push_back(timeRatio(lookup, QStringLiteral("Query run (18 requests, record line), click to record line"),
+        kQueryRun, kCurlLoop, 1.2));
+
+    {
+        const QString goal = QStringLiteral("≤ +5 ms");
+        const auto during = lookup.counter(kGapDuringFetch, kMaxGapMs, true);
+        const auto idle = lookup.counter(kGapIdle, kMaxGapMs, true);
+        if (during && idle) {
+            const double over = *during - *idle;
+            result.push_back({ QStringLiteral("Longest UI pause (1 ms timer's largest gap), fetch waiting 2 s"),
+                QStringLiteral("%1 ms").arg(*during, 0, 'f', 2), QStringLiteral("%1 ms").arg(*idle, 0, 'f', 2),
+                QStringLiteral("%1%2 ms").arg(over >= 0 ? "+" : "").arg(over, 0, 'f', 2), goal, over <= 5.0 });
+        } else {
+            result.push_back(notMeasured(QStringLiteral("Longest UI pause while a fetch waits 2 s"), goal));
+        }
+    }
+
+    result.push_back(timeRatio(lookup, QStringLiteral("Scrape of an 8 MB page, markers at its end"), kScrape,
+        kSubstring, 3.0));
+
+    {
+        const QString goal = QStringLiteral("< 1 ms absolute");
+        std::optional<double> worst;
+        QString worstName;
+        for (const std::string& name : sortedByName(lookup.named(kDomainHostile))) {
+            const auto ns = lookup.timeNs(name);
+            if (ns && (!worst || *ns > *worst)) {
+                worst = ns;
+                worstName = QString::fromStdString(name.substr(std::char_traits<char>::length(kDomainHostile)));
+            }
+        }
+        const auto valid = lookup.timeNs(kDomainValid);
+        if (worst && valid) {
+            result.push_back({ QStringLiteral("Domain check, hostile 20,000-character text (worst: %1)").arg(worstName),
+                duration(*worst), duration(*valid),
+                QStringLiteral("%1 (%2 the valid name)").arg(duration(*worst), times(*worst / *valid)), goal,
+                *worst < 1e6 });
+        } else {
+            result.push_back(notMeasured(QStringLiteral("Domain check on a hostile 20,000-character text"), goal));
+        }
+    }
+
+    result.push_back(timeRatio(lookup, QStringLiteral("Decoding an 8 MB code page 936 page"), kDecode, kIconv, 1.5));
+
+    result.push_back(timeRatio(lookup, QStringLiteral("Start-up to the main window shown (IP service local)"),
+        kStartMarovia, kStartBare, 1.5));
+
+    {
+        const QString goal = QStringLiteral("≤ 1.5 ×");
+        const auto marovia = lookup.counter(kRssMarovia, kRssKb, false);
+        const auto bare = lookup.counter(kRssBare, kRssKb, false);
+        if (marovia && bare && *bare > 0) {
+            result.push_back({ QStringLiteral("Resident memory after one query run"), megabytes(*marovia),
+                megabytes(*bare), times(*marovia / *bare), goal, *marovia / *bare <= 1.5 });
+        } else {
+            result.push_back(notMeasured(QStringLiteral("Resident memory after one query run"), goal));
+        }
+    }
+    return result;
+}
+
+QString figureTable(const std::vector<Figure>& figures)
+{
+    QString table = QStringLiteral("| figure | measured | baseline (same run) | result | goal | met |\n"
+                                   "|---|---:|---:|---:|---|---|\n");
+    for (const Figure& figure : figures) {
+        table += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |\n")
+                     .arg(figure.name, figure.measured, figure.baseline, figure.result, figure.goal,
+                         figure.met ? QStringLiteral("yes") : QStringLiteral("**no**"));
+    }
+    return table;
+}
+
+namespace {
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The value of the first "key: value" (or "key=value") line with that key.
+QString field(const QString& text, const QString& key, QChar separator)
+{
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(separator);
+        if (at > 0 && line.left(at).trimmed() == key)
+            return line.mid(at + 1).trimmed().remove(QLatin1Char('"'));
+    }
+    return {};
+}
+
+QString cpuDescription()
+{
+    const QString cpuinfo = fileText(QStringLiteral("/proc/cpuinfo"));
+    QString model = field(cpuinfo, QStringLiteral("model name"), QLatin1Char(':'));
+    if (model.isEmpty())
+        model = QSysInfo::currentCpuArchitecture();
+    QSet<QString> cores;
+    QString physical;
+    for (const QString& line : cpuinfo.split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(QLatin1Char(':'));
+        if (at < 0)
+            continue;
+        const QString key = line.left(at).trimmed();
+        if (key == QLatin1String("physical id"))
+            physical = line.mid(at + 1).trimmed();
+        else if (key == QLatin1String("core id"))
+            cores.insert(physical + QLatin1Char('/') + line.mid(at + 1).trimmed());
+    }
+    const unsigned logical = std::thread::hardware_concurrency();
+    QString text = QStringLiteral("%1; %2 logical CPUs").arg(model).arg(logical);
+    if (!cores.isEmpty())
+        text += QStringLiteral(", %1 cores").arg(cores.size());
+    return text;
+}
+
+QString memoryDescription()
+{
+    const QString total = field(fileText(QStringLiteral("/proc/meminfo")), QStringLiteral("MemTotal"), QLatin1Char(':'));
+    bool ok = false;
+    const double kb = QString(total).remove(QStringLiteral("kB")).trimmed().toDouble(&ok);
+    return ok ? QStringLiteral("%1 GB").arg(kb / 1024 / 1024, 0, 'f', 1) : QStringLiteral("unknown");
+}
+
+QString osDescription()
+{
+    QString name = field(fileText(QStringLiteral("/etc/os-release")), QStringLiteral("PRETTY_NAME"), QLatin1Char('='));
+    if (name.isEmpty())
+        name = QSysInfo::prettyProductName();
+    return QStringLiteral("%1, kernel %2 %3").arg(name, QSysInfo::kernelType(), QSysInfo::kernelVersion());
+}
+
+} // namespace
+
+QString machineDescription(const QString& childPlatform)
+{
+    const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
+    UVersionInfo icu;
+    u_getVersion(icu);
+    char icuText[U_MAX_VERSION_STRING_LENGTH];
+    u_versionToString(icu, icuText);
+    const QString load = fileText(QStringLiteral("/proc/loadavg")).section(QLatin1Char(' '), 0, 2);
+    return QStringLiteral("- CPU: %1\n- Memory: %2\n- OS: %3\n- Compiler: %4, build type %5\n"
+                          "- Qt %6, libcurl %7, RE2 %8, ICU %9\n")
+               .arg(cpuDescription(), memoryDescription(), osDescription(), QStringLiteral(MAROVIA_COMPILER),
+                   QStringLiteral(MAROVIA_BUILD_TYPE), QString::fromLatin1(qVersion()),
+                   QString::fromLatin1(curl->version), QStringLiteral(MAROVIA_RE2_VERSION),
+                   QString::fromLatin1(icuText))
+        + QStringLiteral("- Platform: in-process figures on offscreen, started programs on %1\n"
+                         "- Load average at the start (1, 5, 15 min): %2\n")
+              .arg(childPlatform, load);
+}
+
+} // namespace marovia::bench

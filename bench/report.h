@@ -1,0 +1,70 @@
+#pragma once
+// Collects every repetition of the benchmarks, turns them into the figures (each a
+// subject against its baseline of the same run) and writes the table.
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace marovia::bench {
+
+// Benchmark names, shared by the registrations and the figures.
+inline constexpr char kQueryRun[] = "query_run";
+inline constexpr char kCurlLoop[] = "bare_curl_loop";
+inline constexpr char kGapDuringFetch[] = "timer_gap_during_fetch";
+inline constexpr char kGapIdle[] = "timer_gap_idle";
+inline constexpr char kScrape[] = "scrape_8MB";
+inline constexpr char kSubstring[] = "substring_search_8MB";
+inline constexpr char kDomainHostile[] = "domain_check_hostile/"; // one per hostile text
+inline constexpr char kDomainValid[] = "domain_check_valid";
+inline constexpr char kDecode[] = "decode_cp936_8MB";
+inline constexpr char kIconv[] = "iconv_cp936_8MB";
+inline constexpr char kStartMarovia[] = "startup_marovia";
+inline constexpr char kStartBare[] = "startup_bare_qt";
+inline constexpr char kRssMarovia[] = "rss_marovia_after_query";
+inline constexpr char kRssBare[] = "rss_bare_qt_idle";
+
+// Counters the benchmarks report.
+inline constexpr char kMaxGapMs[] = "max_gap_ms";
+inline constexpr char kRssKb[] = "rss_kb";
+
+struct Samples {
+    std::vector<double> timesNs; // real time per iteration, one per repetition
+    std::map<std::string, std::vector<double>> counters;
+    std::string error;
+};
+
+// Silent: progress goes to stderr, one line per benchmark, so stdout keeps one table.
+class Collector : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override;
+
+    const std::map<std::string, Samples>& results() const { return results_; }
+
+private:
+    std::map<std::string, Samples> results_;
+};
+
+struct Figure {
+    QString name;
+    QString measured;
+    QString baseline;
+    QString result;
+    QString goal;
+    bool met = false;
+};
+
+std::vector<Figure> figures(const Collector& collector);
+
+// The table in Markdown.
+QString figureTable(const std::vector<Figure>& figures);
+
+// CPU, cores, memory, OS, compiler and library versions, as a Markdown list.
+QString machineDescription(const QString& childPlatform);
+
+} // namespace marovia::bench

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in ./build-bench (Release) and runs them: prints one table and
+# writes it, with the machine it ran on, to docs/benchmarks.md. Extra arguments go to the
+# runner (Google Benchmark flags, e.g. --benchmark_filter=query).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+mkdir -p build-bench
+if ! { cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
+         -DMAROVIA_BUILD_TESTS=OFF -DMAROVIA_BUILD_BENCHMARKS=ON &&
+       cmake --build build-bench --target marovia_bench; } >build-bench/build.log 2>&1; then
+  cat build-bench/build.log
+  exit 1
+fi
+
+export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR
+XDG_RUNTIME_DIR=$(mktemp -d)
+unset http_proxy HTTP_PROXY all_proxy ALL_PROXY
+pids=()
+cleanup() { [ ${#pids[@]} -eq 0 ] || kill "${pids[@]}" 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"; }
+trap cleanup EXIT
+
+# The started programs run under Xvfb when it is there, as on a desktop; else offscreen.
+if command -v Xvfb >/dev/null && command -v xdpyinfo >/dev/null; then
+  display=71
+  while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
+  for _ in $(seq 100); do DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  export DISPLAY=":$display" MAROVIA_BENCH_CHILD_PLATFORM=xcb
+fi
+
+build-bench/bench/marovia_bench --report=docs/benchmarks.md "$@"
