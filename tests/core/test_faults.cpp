@@ -23,10 +23,7 @@
 #include <optional>
 #include <ostream>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
+#include "support/filesizelimit.h"
 
 using namespace marovia;
 using marovia::testing::Reply;
@@ -250,29 +247,7 @@ TEST_F(NetworkFaultTest, AHundredMegabytePageFailsAtTheLimitWithoutHoldingIt)
 // ---- A write that stops part-way ----
 
 #ifdef Q_OS_UNIX
-// Lets no file grow past a size, as a nearly full disk does, even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_ {};
-    void (*previousHandler_)(int) = nullptr;
-};
+using marovia::testing::FileSizeLimit;
 
 class ShortWriteTest : public ::testing::Test {
 protected:

@@ -8,10 +8,7 @@
 
 #include <ostream>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
+#include "support/filesizelimit.h"
 
 using namespace marovia::text;
 
@@ -213,31 +210,7 @@ TEST_F(TextFileTest, SavingIntoAMissingFolderRaisesAndCreatesNothing)
 }
 
 #ifdef Q_OS_UNIX
-namespace {
-// Makes every write past a small size fail, as a full disk does, even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_ {};
-    void (*previousHandler_)(int) = nullptr;
-};
-} // namespace
+using marovia::testing::FileSizeLimit;
 
 TEST_F(TextFileTest, AFailedSaveLeavesTheOldFileWhole)
 {
