@@ -62,13 +62,7 @@ void afterShown()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Marovia"));
-    QApplication::setOrganizationName(QStringLiteral("Marovia"));
-    QApplication::setWindowIcon(programIcon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("marovia"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    applySkin(app);
-    installAccessibility();
+    prepareApplication(app);
 
     const AppContext context { benchSettings(), data::DataFolder(dataBase()) };
 

@@ -1,10 +1,7 @@
 // Start-up: the application object, the skin, then the seven windows in their fixed order.
 // Only the main window is shown; the others are shown from it later.
 
-#include "common/accessibility.h"
 #include "common/appcontext.h"
-#include "common/pictures.h"
-#include "common/skin.h"
 #include "mainFrm/mainFrm.h"
 #include "platform/platform.h"
 #include "programwindows.h"
@@ -17,15 +14,7 @@ using namespace marovia::forms;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Marovia"));
-    QApplication::setOrganizationName(QStringLiteral("Marovia"));
-    QApplication::setWindowIcon(programIcon());
-    // Ties the windows to the installed desktop entry (marovia.desktop): its name and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("marovia"));
-    // Closing the main window hides it; the program ends through the tray menu.
-    QApplication::setQuitOnLastWindowClosed(false);
-    applySkin(app);
-    installAccessibility();
+    prepareApplication(app);
 
     const AppContext context { Settings {}, data::DataFolder(platform::dataFolderBase()) };
 

@@ -1,6 +1,9 @@
 #include "programwindows.h"
 
 #include "IP/IP.h"
+#include "common/accessibility.h"
+#include "common/pictures.h"
+#include "common/skin.h"
 #include "Jilu/Jilu.h"
 #include "ManiSite/ManiSite.h"
 #include "about/about.h"
@@ -8,7 +11,21 @@
 #include "updata/updata.h"
 #include "whois/whois.h"
 
+#include <QApplication>
+
 namespace marovia::forms {
+
+void prepareApplication(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Marovia"));
+    QApplication::setOrganizationName(QStringLiteral("Marovia"));
+    QApplication::setWindowIcon(programIcon());
+    // Ties the windows to the installed desktop entry (marovia.desktop): its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("marovia"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    applySkin(app);
+    installAccessibility();
+}
 
 void createSideWindows(const AppContext& context, TfrmMain* owner)
 {

@@ -3,9 +3,15 @@
 
 #include "common/appcontext.h"
 
+class QApplication;
+
 namespace marovia::forms {
 
 class TfrmMain;
+
+// Names the application, gives it its icon and desktop entry, dresses it with the
+// skin and keeps it running when the main window is closed (it only hides).
+void prepareApplication(QApplication& app);
 
 // Creates the six side windows after the main window, owned by it: site list
 // editor, query history, whois, IP lookup, About, update notice. Sets their
