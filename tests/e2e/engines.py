@@ -51,7 +51,9 @@ class Engines(http.server.BaseHTTPRequestHandler):
         self.answer(404, "not found", UTF8)
 
     def answer(self, status, page, encoding):
-        body = ("<html><body>" + page + "</body></html>").encode(encoding)
+        # The version page's whole body is the number; the others are HTML pages.
+        text = page if self.path == "/version.html" else "<html><body>" + page + "</body></html>"
+        body = text.encode(encoding)
         self.send_response_only(status)
         charset = "; charset=utf-8" if encoding == UTF8 else ""
         self.send_header("Content-Type", "text/html" + charset)
