@@ -10,44 +10,7 @@ exe=$(realpath "$1")
 out=$(realpath -m "$2")
 here=$(dirname "$(realpath "$0")")
 
-if [ "${MAROVIA_E2E_INSIDE:-}" != 1 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: the private network namespace needs root"
-    exit 77
-  fi
-  exec unshare --net --mount env MAROVIA_E2E_INSIDE=1 bash "$0" "$@"
-fi
-
-mkdir -p "$out"
-ip link set lo up
-hosts=$(mktemp)
-echo "127.0.0.1 localhost www.baidu.com www.google.com.hk sitemap.cn.yahoo.com www.sogou.com www.soso.com \
-www.youdao.com cn.bing.com data.alexa.com www.chinarank.org.cn whois.hichina.com www.marovia.example" >"$hosts"
-mount --bind "$hosts" /etc/hosts
-
-work=$(mktemp -d)
-cp "$exe" "$work/marovia"
-display=93
-while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-export XDG_RUNTIME_DIR=$(mktemp -d) LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb DISPLAY=:$display
-pids=()
-cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
-trap cleanup EXIT
-
-: >"$out/requests.log"
-python3 "$here/engines.py" 80 "$out/requests.log" & pids+=($!)
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-wait_for() {  # wait_for <seconds> <command...>
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || { echo "FAIL: timed out waiting for: $*"; exit 1; }
-    sleep 0.1
-  done
-}
-engines_listen() { (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null; }
-wait_for 10 engines_listen
+source "$here/common.sh"
 main_window() { xdotool search --onlyvisible --name '^Marovia$' 2>/dev/null | head -n 1; }
 has_main_window() { [ -n "$(main_window)" ]; }
 
