@@ -1,6 +1,7 @@
 #include "IP/IP.h"
 
 #include "common/accessibility.h"
+#include "common/clicks.h"
 #include "common/errorbox.h"
 #include "common/memotext.h"
 #include "common/placement.h"
@@ -38,7 +39,7 @@ TfrmIP::TfrmIP(const AppContext& context, QWidget* parent)
 
     // Only a click removes the prompt, so it is seen on the edit's mouse events rather
     // than on its focus.
-    txtIP->installEventFilter(this);
+    onClick(txtIP, [this] { guarded([this] { txtIPClick(); }); });
     connect(btnCX, &QPushButton::clicked, this, handler(this, &TfrmIP::btnCXClick));
     // The query button is the window's default button: Enter presses it (the memo keeps
     // its own Enter for new lines).
@@ -66,17 +67,6 @@ void TfrmIP::btnCXClick()
     setMemoText(QStringLiteral("正在查询..."));
     const QString answer = lookups::IpLookup(context_.settings, txtIP->text());
     setMemoText(answer);
-}
-
-bool TfrmIP::eventFilter(QObject* watched, QEvent* event)
-{
-    // A click ends with the release over the edit; the press went to the same edit.
-    if (watched == txtIP && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && txtIP->rect().contains(mouse->position().toPoint()))
-            guarded([this] { txtIPClick(); });
-    }
-    return SkinWindow::eventFilter(watched, event);
 }
 
 void TfrmIP::showEvent(QShowEvent* event)

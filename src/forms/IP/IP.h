@@ -29,7 +29,6 @@ public:
     QPlainTextEdit* MoIP;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "about/about.h"
 
 #include "common/accessibility.h"
+#include "common/clicks.h"
 #include "common/errorbox.h"
 #include "common/placement.h"
 #include "mainFrm/mainFrm.h"
@@ -35,32 +36,12 @@ TfrmAbout::TfrmAbout(const AppContext& context, QWidget* parent)
     growLabelsToText(clientArea());
     growClientToControls(8);
 
-    bsSkinLinkLabel1->installEventFilter(this);
+    onClick(bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); }, KeyboardActivation::EnterOrSpace);
 }
 
 void TfrmAbout::bsSkinLinkLabel1Click()
 {
     platform::startBrowser(context_.settings.makerAddress(), winId());
-}
-
-bool TfrmAbout::eventFilter(QObject* watched, QEvent* event)
-{
-    // A label has no click of its own: a left release over it, after a press on it, is one.
-    if (watched == bsSkinLinkLabel1 && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton
-            && bsSkinLinkLabel1->rect().contains(mouse->position().toPoint()))
-            guarded([this] { bsSkinLinkLabel1Click(); });
-    }
-    // Reached with Tab, the link opens with Enter or Space as a button would.
-    if (watched == bsSkinLinkLabel1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<const QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            guarded([this] { bsSkinLinkLabel1Click(); });
-            return true;
-        }
-    }
-    return SkinWindow::eventFilter(watched, event);
 }
 
 void TfrmAbout::showEvent(QShowEvent* event)

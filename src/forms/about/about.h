@@ -25,7 +25,6 @@ public:
     QLabel* bsSkinLinkLabel1;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Each showing centres the window on the main window.
     void showEvent(QShowEvent* event) override;
 

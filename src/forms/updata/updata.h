@@ -29,9 +29,6 @@ public:
     QLabel* bsSkinStdLabel2;
     QLabel* bsSkinLinkLabel1;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     const AppContext& context_;
     Ui::TfrmUpdate ui;
