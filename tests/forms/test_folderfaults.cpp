@@ -9,6 +9,7 @@
 #include "common/errorbox.h"
 #include "data/recordline.h"
 #include "mainFrm/mainFrm.h"
+#include "support/files.h"
 #include "support/scriptedserver.h"
 #include "text/encoding.h"
 
@@ -42,6 +43,9 @@ using marovia::testing::Request;
 using marovia::testing::ScriptedServer;
 
 namespace {
+
+using marovia::testing::fileBytes;
+using marovia::testing::writeFile;
 
 QString systemReason(const char* call)
 {
@@ -191,19 +195,6 @@ qsizetype pageSize()
 #else
     return 4096;
 #endif
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 // Record lines numbered from first to last, each with twelve fields.

@@ -6,6 +6,8 @@
 #include "common/errorbox.h"
 #include "text/textfile.h"
 
+#include "support/files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -23,6 +25,9 @@ using namespace marovia;
 using namespace marovia::forms;
 
 namespace {
+
+using marovia::testing::fileBytes;
+using marovia::testing::writeFile;
 
 constexpr int kRows = 20;
 constexpr int kColumns = 12;
@@ -42,19 +47,6 @@ QByteArray numberedFile(int first, int last, const char* lineBreak = "\r\n")
     for (int i = first; i <= last; ++i)
         bytes += numberedLine(i).toLatin1() + lineBreak;
     return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 class JiluTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "lookups/countqueries.h"
 #include "mainFrm/mainFrm.h"
 #include "platform/platform.h"
+#include "support/files.h"
 #include "support/scriptedserver.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
@@ -35,20 +36,10 @@ using marovia::testing::ScriptedServer;
 
 namespace {
 
+using marovia::testing::fileBytes;
+using marovia::testing::writeFile;
+
 const QDateTime kAfternoon(QDate(2026, 12, 20), QTime(13, 4, 5));
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // The n-th count query's answer in this fixture's engine pages, cleaned.
 QString countAnswer(int index)
