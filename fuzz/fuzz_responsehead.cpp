@@ -1,9 +1,10 @@
-// The response-head parser of the page fetch, fed line by line as libcurl hands
-// the head over, against a plain reading of the same lines.
+// The response-head parser of the page fetch, fed line by line as the connection
+// delivers the head, against a plain reading of the same lines.
 
 #include "fuzzcheck.h"
 #include "net/responsehead.h"
 
+#include <QList>
 #include <QRegularExpression>
 
 using namespace marovia;
@@ -17,7 +18,19 @@ struct Expected {
     int status = 0;
     QByteArray location;
     QByteArray contentType;
+    QList<QByteArray> lengths;
 };
+
+// A Content-Length is usable when every one given is the same plain number.
+bool lengthsUsable(const QList<QByteArray>& lengths)
+{
+    static const QRegularExpression number(QStringLiteral("\\A[0-9]{1,18}\\z"));
+    for (const QByteArray& length : lengths) {
+        if (!number.match(QString::fromLatin1(length)).hasMatch() || length.toLongLong() != lengths.front().toLongLong())
+            return false;
+    }
+    return true;
+}
 
 QByteArrayView withoutLineEnd(QByteArrayView line)
 {
@@ -65,6 +78,8 @@ void read(Expected& expected, QByteArrayView line)
         expected.location = line.sliced(colon + 1).trimmed().toByteArray();
     else if (name == "content-type")
         expected.contentType = line.sliced(colon + 1).trimmed().toByteArray();
+    else if (name == "content-length")
+        expected.lengths.append(line.sliced(colon + 1).trimmed().toByteArray());
 }
 
 } // namespace
@@ -95,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(head.status() == expected.status);
     FUZZ_CHECK(head.location() == expected.location);
     FUZZ_CHECK(head.contentType() == expected.contentType);
+    FUZZ_CHECK(head.hasValidLength() == lengthsUsable(expected.lengths));
     if (head.complete()) {
         // A finished head is never an interim answer.
         FUZZ_CHECK(head.status() >= 200 && head.status() <= 999);

@@ -1,6 +1,6 @@
 #include "net/pagefetch.h"
 
-#include "net/curltransfer.h"
+#include "net/hoptransfer.h"
 #include "text/encoding.h"
 
 #include <QUrl>

@@ -68,6 +68,9 @@ bool ResponseHead::startAnswer(QByteArrayView statusLine)
     status_ = status;
     location_.clear();
     contentType_.clear();
+    transferCoding_.clear();
+    contentLength_.reset();
+    lengthInvalid_ = false;
     return true;
 }
 
@@ -82,6 +85,38 @@ void ResponseHead::takeField(QByteArrayView line)
         location_ = value;
     else if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
         contentType_ = value;
+    else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+        takeLength(value);
+    else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+        const QByteArray last = value.mid(value.lastIndexOf(',') + 1).trimmed();
+        if (!last.isEmpty())
+            transferCoding_ = last.toLower();
+    }
+}
+
+void ResponseHead::takeLength(QByteArrayView value)
+{
+    bool ok = !value.isEmpty() && value.size() <= 18;
+    qint64 length = 0;
+    for (qsizetype i = 0; ok && i < value.size(); ++i) {
+        ok = isDigit(value[i]);
+        length = length * 10 + (value[i] - '0');
+    }
+    if (!ok || (contentLength_ && *contentLength_ != length))
+        lengthInvalid_ = true;
+    else
+        contentLength_ = length;
+}
+
+BodyFraming ResponseHead::framing() const
+{
+    if (status_ == 204 || status_ == 304)
+        return BodyFraming::None;
+    if (!transferCoding_.isEmpty())
+        return transferCoding_ == "chunked" ? BodyFraming::Chunked : BodyFraming::UntilClose;
+    if (contentLength_)
+        return BodyFraming::Length;
+    return BodyFraming::UntilClose;
 }
 
 bool ResponseHead::reject(QString reason)

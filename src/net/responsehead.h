@@ -1,12 +1,21 @@
 #pragma once
-// The head of the answer to one request as libcurl hands it over line by line,
-// interim (1xx) answers included.
+// The head of the answer to one request, taken line by line as it arrives, interim
+// (1xx) answers included, and how the body that follows it is framed.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 namespace marovia::net::detail {
+
+enum class BodyFraming {
+    None, // no body: 204, 304
+    Length, // Content-Length bytes
+    Chunked, // chunked transfer coding
+    UntilClose, // everything up to the end of the connection
+};
 
 class ResponseHead {
 public:
@@ -24,15 +33,25 @@ public:
     const QByteArray& contentType() const { return contentType_; }
     const QString& failure() const { return failure_; }
 
+    // Of a complete head. A Content-Length that is no plain number, or two that
+    // differ, leave the body's end unknown: the answer cannot be read.
+    BodyFraming framing() const;
+    bool hasValidLength() const { return !lengthInvalid_; }
+    qint64 contentLength() const { return contentLength_.value_or(0); }
+
 private:
     bool startAnswer(QByteArrayView statusLine);
     void takeField(QByteArrayView line);
+    void takeLength(QByteArrayView value);
     bool reject(QString reason);
 
     int status_ = 0;
     bool complete_ = false;
     QByteArray location_;
     QByteArray contentType_;
+    QByteArray transferCoding_; // the last transfer coding named
+    std::optional<qint64> contentLength_;
+    bool lengthInvalid_ = false;
     QString failure_;
 };
 

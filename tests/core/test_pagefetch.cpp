@@ -140,6 +140,19 @@ TEST(PageFetchOnPort80, HostHeaderOmitsTheDefaultPort)
     }
 }
 
+TEST_F(PageFetchTest, AHostNameIsLookedUpAndItsAddressesTriedInTurn)
+{
+    // "localhost" may name ::1 before 127.0.0.1; the server listens on the latter only.
+    server.enqueue(Reply::ok("by name"));
+    const QString host = QStringLiteral("localhost:%1").arg(server.port());
+    bool timerFired = false;
+    QTimer::singleShot(0, [&timerFired] { timerFired = true; });
+    EXPECT_EQ(fetchBytes(host, QStringLiteral("/n"), {}).bytes, "by name");
+    EXPECT_TRUE(timerFired) << "the window system stopped during the lookup";
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().front().header("Host"), host.toLatin1());
+}
+
 TEST_F(PageFetchTest, NoCookieOrConnectionCarriesOverToTheNextFetch)
 {
     // The first answer sets a cookie and keeps its connection open.
@@ -301,6 +314,17 @@ INSTANTIATE_TEST_SUITE_P(Framings, PageFetchAcceptedAnswer,
             },
             kGzipped }),
     [](const auto& info) { return rowName(info); });
+
+TEST_F(PageFetchTest, AnAnswerInSmallPiecesIsPutTogether)
+{
+    const QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                              "5\r\nhello\r\nA\r\n, chunked!\r\n0\r\n\r\n";
+    Reply reply = Reply::steps();
+    for (qsizetype at = 0; at < answer.size(); at += 7)
+        reply.send(answer.mid(at, 7)).wait(2);
+    server.enqueue(reply);
+    EXPECT_EQ(fetch(), "hello, chunked!");
+}
 
 class PageFetchRejectedAnswer : public PageFetchTest, public ::testing::WithParamInterface<FailureRow> { };
 

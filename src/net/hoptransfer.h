@@ -1,6 +1,6 @@
 #pragma once
-// One request on a fresh libcurl handle, driven by the calling thread's event
-// loop: the caller blocks while pending events go on being processed.
+// One request on a fresh connection, driven by the calling thread's event loop:
+// the caller blocks while pending events go on being processed.
 
 #include <QByteArray>
 
