@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir output(arguments.at(1));
-    const QIcon icon = programIcon();
+    const QIcon icon = programIconForFiles();
     const QList<QSize> designed = icon.availableSizes();
     for (const QString& argument : arguments.mid(2)) {
         const int size = argument.toInt();

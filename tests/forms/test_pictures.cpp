@@ -56,11 +56,16 @@ TEST(DrawnIcons, EveryScaleGetsAPictureOfItsOwnDevicePixels)
 
 TEST(DrawnIcons, TheProgramIconIsDesignedForTheDesktopsSizes)
 {
-    const QIcon icon = programIcon();
+    const QIcon icon = programIconForFiles();
     QList<QSize> expected;
-    for (const int size : kProgramIconSizes)
+    QList<QSize> offeredByWindows;
+    for (const int size : kProgramIconSizes) {
         expected.append(QSize(size, size));
+        if (size <= kWindowIconLargestSize)
+            offeredByWindows.append(QSize(size, size));
+    }
     EXPECT_EQ(icon.availableSizes(), expected);
+    EXPECT_EQ(programIcon().availableSizes(), offeredByWindows);
     for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
         SCOPED_TRACE(size);
         EXPECT_TRUE(expected.contains(QSize(size, size)));

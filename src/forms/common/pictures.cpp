@@ -255,14 +255,26 @@ void drawProgramIcon(QPainter& p, int size)
     }
 }
 
+QIcon programIconUpTo(int largestSize)
+{
+    QList<QSize> sizes;
+    for (const int size : kProgramIconSizes) {
+        if (size <= largestSize)
+            sizes.append(QSize(size, size));
+    }
+    return QIcon(new DrawnIconEngine(QSize(16, 16), drawProgramIcon, sizes));
+}
+
 } // namespace
 
 QIcon programIcon()
 {
-    QList<QSize> sizes;
-    for (const int size : kProgramIconSizes)
-        sizes.append(QSize(size, size));
-    return QIcon(new DrawnIconEngine(QSize(16, 16), drawProgramIcon, sizes));
+    return programIconUpTo(kWindowIconLargestSize);
+}
+
+QIcon programIconForFiles()
+{
+    return programIconUpTo(kProgramIconSizes[std::size(kProgramIconSizes) - 1]);
 }
 
 QIcon toolbarIcon(int index)

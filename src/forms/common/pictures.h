@@ -12,8 +12,13 @@ inline constexpr int kProgramIconSizes[] = { 16, 20, 22, 24, 32, 48, 64, 128, 25
 
 // The icons below are drawn afresh for each size and device pixel ratio they are shown at.
 
-// The program's icon; from 32 pixels on it shows a lens over the chart.
+// The program's icon; from 32 pixels on it shows a lens over the chart. A window or the
+// tray offers it up to kWindowIconLargestSize: the window system gets every offered size
+// drawn when a window is made, and the larger ones are the installed icon files' job.
+inline constexpr int kWindowIconLargestSize = 64;
 QIcon programIcon();
+// The same icon at every size of kProgramIconSizes, for the icon files.
+QIcon programIconForFiles();
 
 // The six toolbar buttons, 16 x 16: 0 manage sites, 1 query history, 2 domain query,
 // 3 IP query, 4 visit the maker's site, 5 about. Null for any other index.
