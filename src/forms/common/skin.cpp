@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QPalette>
 #include <QStyleFactory>
 
 // The resource lives in a static library, so it has to be registered by name.
@@ -38,6 +39,17 @@ void applySkin(QApplication& app)
     QFont::insertSubstitutions(QStringLiteral("Arial"),
         { QStringLiteral("Liberation Sans"), QStringLiteral("WenQuanYi Micro Hei") });
 
+    // The text colour and the font go to every widget through the palette and the
+    // application font: a style sheet rule for all widgets would cost each of them a
+    // font and palette of its own at start-up.
+    const QColor text(0x23, 0x30, 0x3e);
+    QColor placeholder = text;
+    placeholder.setAlpha(128);
+    QPalette palette = app.palette();
+    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        palette.setColor(QPalette::All, role, text);
+    palette.setColor(QPalette::All, QPalette::PlaceholderText, placeholder);
+    app.setPalette(palette);
     app.setStyleSheet(skinStyleSheet());
 }
 
