@@ -60,6 +60,16 @@ TEST(CodePage, InvalidBytesNeverRaise)
     EXPECT_EQ(decodeCodePage(bytes("ff")), QStringLiteral("\uF8F5"));
 }
 
+TEST(CodePage, BytesInTheAsciiRangeThatEndASequenceStayWithIt)
+{
+    // 0x40 ("@") is the trail byte of 0x81 0x40, not a character of its own.
+    EXPECT_EQ(decodeCodePage(bytes("3c8140623e")), QStringLiteral("<\u4E02b>"));
+    EXPECT_EQ(decodeCodePage(bytes("d6d04078")), QStringLiteral("\u4E2D@x"));
+    // Four-byte sequences carry ASCII digits in their second and fourth bytes.
+    EXPECT_EQ(decode(bytes("618130813062"), "GB18030"), QStringLiteral("a\u0080b"));
+    EXPECT_EQ(decode(bytes("8130"), "GB18030"), QStringLiteral("\uFFFD"));
+}
+
 TEST(CodePage, UnmappableCharactersBecomeQuestionMarks)
 {
     EXPECT_EQ(encodeCodePage(QStringLiteral("a\u0E01b")), QByteArray("a?b"));
