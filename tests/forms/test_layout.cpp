@@ -451,6 +451,37 @@ TEST(Gauge, ClampsToItsRange)
     }
 }
 
+// The gauge keeps its caption's layout between paints; whatever it showed before, it looks
+// the same as a gauge that never showed anything else.
+TEST(Gauge, KeptCaptionFollowsValueAndFont)
+{
+    const auto painted = [](Gauge& gauge) {
+        QImage image(gauge.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        gauge.render(&image);
+        return image;
+    };
+    QFont larger = QApplication::font();
+    larger.setPixelSize(11);
+    const struct {
+        int value;
+        bool largerFont;
+    } steps[] = { { 40, false }, { 41, false }, { 40, false }, { 100, false }, { 100, true }, { 100, false },
+        { 0, false } };
+    Gauge gauge;
+    gauge.resize(66, 12);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.value);
+        gauge.setFont(step.largerFont ? larger : QApplication::font());
+        gauge.setProgress(step.value);
+        Gauge fresh;
+        fresh.resize(66, 12);
+        fresh.setFont(step.largerFont ? larger : QApplication::font());
+        fresh.setProgress(step.value);
+        EXPECT_EQ(painted(gauge), painted(fresh));
+    }
+}
+
 TEST(PageRankPicture, ElevenPicturesOfSeventyBySixteen)
 {
     QImage previous;

@@ -252,6 +252,33 @@ TEST_F(MainWindowTest, AnswersAndTheClearingArePaintedAtOnce)
         EXPECT_TRUE(recorder->painted.contains(cellRect(index))) << index;
 }
 
+TEST_F(MainWindowTest, ClearingIsOnTheScreenBeforeTheRunsFirstRequest)
+{
+    makeDataFolder("");
+    open();
+    window->show();
+    serveEverything();
+    query("ab.test");
+
+    StringGrid* grid = window->StringGD;
+    PaintRecorder onGrid(grid->viewport());
+    PaintRecorder onPicture(window->bsSkinPanel1);
+    int index = 0;
+    server.setHandler([&](const Request&) {
+        if (index == 0) {
+            for (int cell = 0; cell < 14; ++cell) {
+                const QRect rect = grid->visualItemRect(grid->item(cellRow(cell), cellColumn(cell)));
+                EXPECT_TRUE(onGrid.painted.contains(rect)) << cell;
+            }
+            EXPECT_TRUE(onPicture.painted.contains(window->ImagePR->geometry())) << "the hidden picture";
+        }
+        const int current = index++;
+        return current < 14 ? countPage(current) : rankPage(current - 14);
+    });
+    query("ab.test");
+    EXPECT_EQ(server.requests().size(), 36u);
+}
+
 TEST_F(MainWindowTest, ListedTwiceGivesTwoLinesAndOtherSitesNone)
 {
     makeDataFolder("ab.test\r\nAB.TEST\r\nab.test\r\n");

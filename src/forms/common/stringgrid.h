@@ -3,8 +3,11 @@
 // are fixed header cells. Qt's own headers stay hidden; the fixed cells are ordinary
 // cells drawn in the header colours (skin properties fixedColor and fixedTextColor).
 
+#include "common/celltext.h"
+
 #include <QColor>
 #include <QPointer>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 
 class QScrollBar;
@@ -40,13 +43,36 @@ public:
     QColor fixedTextColor() const { return fixedTextColor_; }
     void setFixedTextColor(const QColor& color);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // What painting needs of the style. It is asked again only when the widget's font,
+    // palette, style or state has changed since.
+    struct GridLook {
+        QStyleOptionViewItem option;
+        QColor gridColor;
+        int textMargin = 0;
+        bool leftTopLines = false;
+    };
+
+    const GridLook& look();
+    bool keepOpaqueOnWholePixels();
     QTableWidgetItem* cellItem(int col, int row) const;
+    QRect cellRect(int col, int row) const;
+    void paintCell(QPainter& painter, const GridLook& look, int col, int row);
+    void paintGridLines(QPainter& painter, const GridLook& look, const QRect& area);
     void scrollerMoved(int value);
     void ownScrollMoved(int value);
 
     QColor fixedColor_ { 0xe4, 0xe9, 0xef };
     QColor fixedTextColor_ { 0x2d, 0x3e, 0x50 };
+    GridLook look_;
+    bool lookTaken_ = false;
+    QStyle::State lookState_ = QStyle::State_None;
+    CellTextLayouts layouts_;
     QPointer<QScrollBar> scroller_;
     bool syncing_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "mainFrm/mainFrm.h"
 
+#include "common/panelface.h"
 #include "common/pictures.h"
 #include "data/recordfile.h"
 #include "data/recordline.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPushButton>
 
 namespace marovia::forms {
@@ -30,6 +32,27 @@ void paintChangesNow(QWidget* window)
 {
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(window, &request);
+}
+
+// The eleven PageRank pictures are drawn once for each scale they are shown at.
+QPixmap pageRankPictureFor(int n, qreal dpr)
+{
+    const QString key = QStringLiteral("marovia-pagerank-%1@%2").arg(n).arg(dpr);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = pageRankPicture(n, dpr);
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
+}
+
+// Shows the control and paints it at once. Showing also asks for a paint at the next pass
+// of the event loop, which would only paint it a second time.
+void showNow(QWidget* control)
+{
+    control->show();
+    control->repaint();
+    QCoreApplication::removePostedEvents(control, QEvent::UpdateLater);
 }
 
 // Keeps the query button and the site box disabled for as long as it lives.
@@ -59,12 +82,13 @@ private:
 
 void TfrmMain::btnQureClick()
 {
-    if (!StringGD->Cells(1, 1).isEmpty()) {
+    const bool clearing = !StringGD->Cells(1, 1).isEmpty();
+    if (clearing)
         clearResults();
-        paintChangesNow(this);
-    }
     const QString site = txtUrl->currentText();
     if (site.isEmpty() || !lookups::IsValidDomain(site)) {
+        if (clearing)
+            paintChangesNow(this);
         txtUrl->setEditText(context_.settings.makerHost);
         return;
     }
@@ -72,6 +96,9 @@ void TfrmMain::btnQureClick()
     running_ = true;
     const auto notRunning = qScopeGuard([this] { running_ = false; });
     ImagePR->clear();
+    // The cleared display goes to the screen with the locked button and site box, in one paint.
+    if (clearing)
+        paintChangesNow(this);
     runCountQueries(site);
     const qint32 pageRank = showRanks(site);
     saveListedSite(site, pageRank);
@@ -101,14 +128,14 @@ qint32 TfrmMain::showRanks(const QString& site)
 {
     const Settings& settings = context_.settings;
     const qint32 pageRank = lookups::GetPageRank(settings, site);
-    ImagePR->setPixmap(pageRankPicture(pageRank, ImagePR->devicePixelRatioF()));
+    ImagePR->setPixmap(pageRankPictureFor(pageRank, ImagePR->devicePixelRatioF()));
     ImagePR->setAccessibleDescription(QString::number(pageRank));
-    ImagePR->show();
-    ImagePR->repaint();
+    fillWithPanelFace(ImagePR);
+    showNow(ImagePR);
 
     SouGouRankG->setProgress(lookups::GetSogouRank(settings, site));
-    SouGouRankG->show();
-    SouGouRankG->repaint();
+    fillWithPanelFace(SouGouRankG);
+    showNow(SouGouRankG);
 
     showRankText(lblAlexaRank, lookups::GetAlexaRank(settings, site));
     showRankText(lblChinaRank, lookups::GetChinaRank(settings, site));
@@ -120,6 +147,7 @@ void TfrmMain::showRankText(QLabel* label, const QString& text)
 {
     label->setText(text);
     label->adjustSize();
+    fillWithPanelFace(label);
     label->repaint();
 }
 
