@@ -60,20 +60,9 @@ void Gauge::paintEvent(QPaintEvent*)
     painter.restore();
 }
 
-QString Gauge::captionText()
-{
-    if (value() != captionValue_ || format() != captionFormat_ || locale() != captionLocale_) {
-        captionValue_ = value();
-        captionFormat_ = format();
-        captionLocale_ = locale();
-        captionText_ = text();
-    }
-    return captionText_;
-}
-
 const Gauge::Caption& Gauge::caption(const QRect& inner)
 {
-    const QString text = captionText();
+    const QString text = this->text();
     if (caption_.layout && caption_.text == text && caption_.size == inner.size() && caption_.font == font()
         && caption_.direction == layoutDirection())
         return caption_;

@@ -2,7 +2,6 @@
 // A horizontal bar from 0 to 100 that shows its value followed by "%".
 
 #include <QFont>
-#include <QLocale>
 #include <QProgressBar>
 #include <QTextLayout>
 
@@ -36,13 +35,8 @@ private:
         QRectF bounds; // of the text, likewise
     };
 
-    QString captionText();
     const Caption& caption(const QRect& inner);
 
-    int captionValue_ = -1;
-    QString captionFormat_;
-    QLocale captionLocale_;
-    QString captionText_;
     Caption caption_;
 };
 

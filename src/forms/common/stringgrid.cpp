@@ -59,14 +59,11 @@ void StringGrid::paintEvent(QPaintEvent* event)
     QRect area = region.boundingRect();
     area.setRight(std::min(area.right(), columns->length() - columns->offset() - 1));
     area.setBottom(std::min(area.bottom(), rows->length() - rows->offset() - 1));
-    const int firstRow = rowAt(area.top());
-    if (!area.isValid() || firstRow < 0)
+    const std::optional<CellSpan> cells = area.isValid() ? cellsIn(area) : std::nullopt;
+    if (!cells)
         return;
-    const int lastRow = rowAt(area.bottom()) < 0 ? rowCount() - 1 : rowAt(area.bottom());
-    const int firstCol = std::max(columnAt(area.left()), 0);
-    const int lastCol = columnAt(area.right()) < 0 ? columnCount() - 1 : columnAt(area.right());
-    for (int row = firstRow; row <= lastRow; ++row) {
-        for (int col = firstCol; col <= lastCol; ++col) {
+    for (int row = cells->firstRow; row <= cells->lastRow; ++row) {
+        for (int col = cells->firstCol; col <= cells->lastCol; ++col) {
             if (region.intersects(cellRect(col, row)))
                 paintCell(painter, look, col, row);
         }
@@ -139,6 +136,17 @@ void StringGrid::changeEvent(QEvent* event)
     QTableWidget::changeEvent(event);
 }
 
+std::optional<StringGrid::CellSpan> StringGrid::cellsIn(const QRect& area) const
+{
+    const int firstRow = rowAt(area.top());
+    if (firstRow < 0)
+        return std::nullopt;
+    const int lastRow = rowAt(area.bottom()) < 0 ? rowCount() - 1 : rowAt(area.bottom());
+    const int firstCol = std::max(columnAt(area.left()), 0);
+    const int lastCol = columnAt(area.right()) < 0 ? columnCount() - 1 : columnAt(area.right());
+    return CellSpan { firstCol, lastCol, firstRow, lastRow };
+}
+
 QRect StringGrid::cellRect(int col, int row) const
 {
     return { columnViewportPosition(col), rowViewportPosition(row), columnWidth(col) - 1,
@@ -186,12 +194,10 @@ void StringGrid::paintCell(QPainter& painter, const GridLook& look, int col, int
 
 void StringGrid::paintGridLines(QPainter& painter, const GridLook& look, const QRect& area)
 {
-    const int firstRow = rowAt(area.top());
-    if (!showGrid() || firstRow < 0)
+    const std::optional<CellSpan> cells = showGrid() ? cellsIn(area) : std::nullopt;
+    if (!cells)
         return;
-    const int lastRow = rowAt(area.bottom()) < 0 ? rowCount() - 1 : rowAt(area.bottom());
-    const int firstCol = std::max(columnAt(area.left()), 0);
-    const int lastCol = columnAt(area.right()) < 0 ? columnCount() - 1 : columnAt(area.right());
+    const auto [firstCol, lastCol, firstRow, lastRow] = *cells;
     // Only lines that cross the area are drawn: a repainted cell's area stops short of them.
     painter.setPen(QPen(look.gridColor, 1, gridStyle()));
     for (int row = firstRow; row <= lastRow; ++row) {

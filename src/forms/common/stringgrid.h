@@ -10,6 +10,8 @@
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 
+#include <optional>
+
 class QScrollBar;
 
 namespace marovia::forms {
@@ -62,6 +64,11 @@ private:
     bool keepOpaqueOnWholePixels();
     QTableWidgetItem* cellItem(int col, int row) const;
     QRect cellRect(int col, int row) const;
+    // The rows and columns that a rectangle of the viewport reaches into.
+    struct CellSpan {
+        int firstCol, lastCol, firstRow, lastRow;
+    };
+    std::optional<CellSpan> cellsIn(const QRect& area) const;
     void paintCell(QPainter& painter, const GridLook& look, int col, int row);
     void paintGridLines(QPainter& painter, const GridLook& look, const QRect& area);
     void scrollerMoved(int value);
