@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ Settings testSettings(const QString& makerHost)
     return settings;
 }
 
-// One instance of every window, made as the program makes them, with the skin applied.
+// One instance of every window, made as the program makes them and skinned as each one
+// is when it first shows.
 struct Windows {
     explicit Windows(const QString& makerHost)
         : context { testSettings(makerHost), data::DataFolder(base.path()) }
@@ -56,6 +58,8 @@ struct Windows {
             { "TfrmAbout", new TfrmAbout(context, &main) },
             { "TfrmUpdate", new TfrmUpdate(context, &main) },
         };
+        for (const auto& entry : byName)
+            entry.second->ensureSkinned();
     }
 
     template <typename T> T* window(const std::string& name) const
@@ -431,6 +435,27 @@ TEST_F(LayoutTest, CloseButtonHidesASideWindowWithoutDestroyingIt)
     QApplication::processEvents();
     ASSERT_FALSE(about.isNull());
     EXPECT_FALSE(about->isVisible());
+}
+
+// Each window carries the skin itself, so the tooltips of its controls must take it
+// from them: a pale yellow face inside a slate-grey border.
+TEST_F(LayoutTest, TooltipsWearTheSkin)
+{
+    SkinWindow* editor = windows->byName.at("TfrmManiSite");
+    editor->show();
+    QWidget* memo = windows->control("TfrmManiSite", "MoUrl");
+    QToolTip::showText(memo->mapToGlobal(QPoint(10, 10)), memo->toolTip(), memo);
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            tip = widget;
+    }
+    ASSERT_NE(tip, nullptr);
+    const QImage face = tip->grab().toImage();
+    EXPECT_EQ(face.pixelColor(0, face.height() / 2), QColor(0x83, 0x96, 0xad));
+    EXPECT_EQ(face.pixelColor(1, face.height() / 2), QColor(0xff, 0xfd, 0xf2));
+    QToolTip::hideText();
+    editor->hide();
 }
 
 TEST(Gauge, ClampsToItsRange)

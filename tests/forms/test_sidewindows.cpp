@@ -408,6 +408,20 @@ TEST_F(SideWindowTest, UpdateNoticeIsPlacedOnceNearTheBottomRightCorner)
     EXPECT_EQ(notice.pos(), QPoint(70, 80)) << "showing again leaves it where it was moved";
 }
 
+TEST_F(SideWindowTest, UpdateNoticeGrownForALongHostKeepsItsDistanceFromTheCorner)
+{
+    AppContext longHost = context;
+    longHost.settings.makerHost = QStringLiteral("www.a-much-longer-maker-host-name.example");
+    TfrmUpdate notice(longHost);
+    const QSize created = notice.frameGeometry().size();
+    notice.show();
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize frame = notice.frameGeometry().size();
+    EXPECT_GT(frame.width(), created.width()) << "the link label's text widens the notice when it shows";
+    EXPECT_EQ(
+        notice.pos(), QPoint(screen.width() - frame.width() - 30, screen.height() - frame.height() - 40));
+}
+
 TEST_F(SideWindowTest, AboutIsCentredOnTheMainWindow)
 {
     TfrmMain main(context);

@@ -33,10 +33,14 @@ TfrmAbout::TfrmAbout(const AppContext& context, QWidget* parent)
     bsSkinLinkLabel1 = ui.bsSkinLinkLabel1;
 
     bsSkinLinkLabel1->setText(context_.settings.makerHost);
-    growLabelsToText(clientArea());
-    growClientToControls(8);
 
     onClick(bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); }, KeyboardActivation::EnterOrSpace);
+}
+
+void TfrmAbout::skinApplied()
+{
+    growLabelsToText(clientArea());
+    growClientToControls(8);
 }
 
 void TfrmAbout::bsSkinLinkLabel1Click()

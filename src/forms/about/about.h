@@ -27,6 +27,8 @@ public:
 protected:
     // Each showing centres the window on the main window.
     void showEvent(QShowEvent* event) override;
+    // The labels size themselves to their text in the skin's fonts.
+    void skinApplied() override;
 
 private:
     const AppContext& context_;

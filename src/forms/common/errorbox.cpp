@@ -1,5 +1,7 @@
 #include "common/errorbox.h"
 
+#include "common/skin.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -31,6 +33,7 @@ void showErrorBox(const QString& message)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Marovia"), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("errorBox"));
+    box.setStyleSheet(skinStyleSheet());
     box.exec();
     --openBoxes;
 }

@@ -14,13 +14,19 @@ static void registerSkinResource()
 
 namespace marovia::forms {
 
-QString skinStyleSheet()
+static QString readSkinStyleSheet()
 {
     registerSkinResource();
     QFile file(QStringLiteral(":/skin/skin.qss"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
+}
+
+QString skinStyleSheet()
+{
+    static const QString sheet = readSkinStyleSheet();
+    return sheet;
 }
 
 void applySkin(QApplication& app)
@@ -50,7 +56,6 @@ void applySkin(QApplication& app)
         palette.setColor(QPalette::All, role, text);
     palette.setColor(QPalette::All, QPalette::PlaceholderText, placeholder);
     app.setPalette(palette);
-    app.setStyleSheet(skinStyleSheet());
 }
 
 } // namespace marovia::forms

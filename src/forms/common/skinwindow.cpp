@@ -1,5 +1,7 @@
 #include "common/skinwindow.h"
 
+#include "common/skin.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -8,13 +10,20 @@ namespace marovia::forms {
 
 SkinWindow::SkinWindow(CaptionBar::Elements elements, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , caption_(new CaptionBar(elements, this))
-    , client_(new QWidget(this))
+    , face_(new QWidget(this))
+    , caption_(new CaptionBar(elements, face_))
+    , client_(new QWidget(face_))
 {
-    setAttribute(Qt::WA_StyledBackground);
+    face_->setObjectName(QStringLiteral("windowFace"));
+    face_->setAttribute(Qt::WA_StyledBackground);
     client_->setObjectName(QStringLiteral("clientArea"));
 
-    auto* column = new QVBoxLayout(this);
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(face_);
+    whole->setSizeConstraint(QLayout::SetNoConstraint);
+
+    auto* column = new QVBoxLayout(face_);
     column->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
     column->setSpacing(0);
     column->addWidget(caption_);
@@ -27,6 +36,22 @@ SkinWindow::SkinWindow(CaptionBar::Elements elements, QWidget* parent)
     connect(caption_, &CaptionBar::minimizeClicked, this, &QWidget::showMinimized);
     connect(caption_, &CaptionBar::rollUpClicked, this, &SkinWindow::toggleRollUp);
     connect(caption_, &CaptionBar::closeClicked, this, &QWidget::close);
+}
+
+void SkinWindow::ensureSkinned()
+{
+    if (skinned_)
+        return;
+    skinned_ = true;
+    face_->setStyleSheet(skinStyleSheet());
+    skinApplied();
+}
+
+void SkinWindow::setVisible(bool visible)
+{
+    if (visible)
+        ensureSkinned();
+    QWidget::setVisible(visible);
 }
 
 void SkinWindow::hideEvent(QHideEvent* event)

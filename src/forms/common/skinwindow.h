@@ -1,6 +1,9 @@
 #pragma once
 // A frameless top-level window of fixed size: the program's caption bar on top and a
-// client area below, into which a window's Designer form is set up.
+// client area below, into which a window's Designer form is set up. Both sit on the
+// window's face, which carries the skin's style sheet. A window is skinned when it is
+// first shown, or earlier where it asks for it: a window that stays hidden costs the
+// start nothing to skin.
 
 #include "common/captionbar.h"
 
@@ -24,12 +27,21 @@ public:
     // itself to its text (a long host name in a link label) runs past it.
     void growClientToControls(int margin);
 
+    // Gives the face the skin's style sheet, once; then skinApplied() runs.
+    void ensureSkinned();
+    bool isSkinned() const { return skinned_; }
+
     // Rolled up, the window folds to its caption bar; unrolled it shows the client area again.
     bool isRolledUp() const { return rolledUp_; }
     void setRolledUp(bool rolledUp);
     void toggleRollUp() { setRolledUp(!rolledUp_); }
 
+    void setVisible(bool visible) override;
+
 protected:
+    // Sizes that follow the skin's fonts are worked out here.
+    virtual void skinApplied() { }
+
     // A side window that is hidden while it holds the focus hands it back to the
     // window that owns it.
     void hideEvent(QHideEvent* event) override;
@@ -37,9 +49,11 @@ protected:
 private:
     void applyFixedSize();
 
+    QWidget* face_;
     CaptionBar* caption_;
     QWidget* client_;
     bool rolledUp_ = false;
+    bool skinned_ = false;
 };
 
 // Widens and heightens every label below root that shows text to at least its size hint,

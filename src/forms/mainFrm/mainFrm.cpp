@@ -22,6 +22,8 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
         parent)
     , context_(context)
 {
+    // Shown at once, and its labels grow to the skin's fonts below.
+    ensureSkinned();
     ui.setupUi(clientArea());
     setWindowTitle(QStringLiteral("Marovia"));
     setWindowIcon(programIcon());

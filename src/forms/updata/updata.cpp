@@ -29,14 +29,26 @@ TfrmUpdate::TfrmUpdate(const AppContext& context, QWidget* parent)
     bsSkinLinkLabel1 = ui.bsSkinLinkLabel1;
 
     bsSkinLinkLabel1->setText(context_.settings.makerHost);
-    growLabelsToText(clientArea());
-    growClientToControls(8);
 
     onClick(bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); }, KeyboardActivation::EnterOrSpace);
     guarded([this] { FormCreate(); });
 }
 
 void TfrmUpdate::FormCreate()
+{
+    placeNearCorner();
+}
+
+void TfrmUpdate::skinApplied()
+{
+    const QSize before = frameGeometry().size();
+    growLabelsToText(clientArea());
+    growClientToControls(8);
+    if (frameGeometry().size() != before)
+        placeNearCorner();
+}
+
+void TfrmUpdate::placeNearCorner()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(bottomRightPlacement(

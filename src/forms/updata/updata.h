@@ -29,7 +29,14 @@ public:
     QLabel* bsSkinStdLabel2;
     QLabel* bsSkinLinkLabel1;
 
+protected:
+    // The labels size themselves to their text in the skin's fonts; a notice grown by
+    // that keeps its distance from the screen's corner.
+    void skinApplied() override;
+
 private:
+    void placeNearCorner();
+
     const AppContext& context_;
     Ui::TfrmUpdate ui;
 };
