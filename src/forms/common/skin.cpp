@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -37,13 +38,16 @@ void applySkin(QApplication& app)
         app.setStyle(fusion);
 
     // Systems without Tahoma or Arial fall back to a face that also carries Chinese.
+    // Without Tahoma the program's font names the fallback face alone: the text looks
+    // the same, and the start is spared the search for stand-ins of a missing face.
+    const QString tahoma = QStringLiteral("Tahoma");
+    const QString fallback = QStringLiteral("WenQuanYi Micro Hei");
     QFont font;
-    font.setFamilies({ QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei") });
+    font.setFamilies(QFontDatabase::hasFamily(tahoma) ? QStringList { tahoma, fallback } : QStringList { fallback });
     font.setPixelSize(12);
     app.setFont(font);
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), { QStringLiteral("WenQuanYi Micro Hei") });
-    QFont::insertSubstitutions(QStringLiteral("Arial"),
-        { QStringLiteral("Liberation Sans"), QStringLiteral("WenQuanYi Micro Hei") });
+    QFont::insertSubstitutions(tahoma, { fallback });
+    QFont::insertSubstitutions(QStringLiteral("Arial"), { QStringLiteral("Liberation Sans"), fallback });
 
     // The text colour and the font go to every widget through the palette and the
     // application font: a style sheet rule for all widgets would cost each of them a
