@@ -11,6 +11,8 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace marovia::forms {
 namespace {
@@ -74,15 +76,7 @@ public:
     {
         if (size.isEmpty())
             return {};
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.scale(qreal(size.width()) / designSize_.width(), qreal(size.height()) / designSize_.height());
-            drawing_(painter, size.width());
-        }
+        QPixmap pixmap = drawn(size);
         if (mode != QIcon::Normal) {
             QStyleOption option;
             option.palette = QApplication::palette();
@@ -93,9 +87,30 @@ public:
     }
 
 private:
+    // The window system asks for every offered size each time a window's icon is set;
+    // each size is drawn once.
+    QPixmap drawn(const QSize& size)
+    {
+        const auto key = std::make_pair(size.width(), size.height());
+        if (const auto found = drawn_.find(key); found != drawn_.end())
+            return found->second;
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.scale(qreal(size.width()) / designSize_.width(), qreal(size.height()) / designSize_.height());
+            drawing_(painter, size.width());
+        }
+        drawn_.emplace(key, pixmap);
+        return pixmap;
+    }
+
     QSize designSize_;
     SizedDrawing drawing_;
     QList<QSize> sizes_;
+    std::map<std::pair<int, int>, QPixmap> drawn_;
 };
 
 QIcon drawnIcon(void (*drawing)(QPainter&))
@@ -269,7 +284,10 @@ QIcon programIconUpTo(int largestSize)
 
 QIcon programIcon()
 {
-    return programIconUpTo(kWindowIconLargestSize);
+    // One icon for the application, its windows and the tray, so that each size is
+    // drawn once however many of them hand it to the window system.
+    static const QIcon icon = programIconUpTo(kWindowIconLargestSize);
+    return icon;
 }
 
 QIcon programIconForFiles()

@@ -10,7 +10,8 @@ namespace marovia::forms {
 // theme and of the Windows icon.
 inline constexpr int kProgramIconSizes[] = { 16, 20, 22, 24, 32, 48, 64, 128, 256 };
 
-// The icons below are drawn afresh for each size and device pixel ratio they are shown at.
+// The icons below are drawn for each size and device pixel ratio they are shown at, each
+// size once per icon.
 
 // The program's icon; from 32 pixels on it shows a lens over the chart. A window or the
 // tray offers it up to kWindowIconLargestSize: the window system gets every offered size
