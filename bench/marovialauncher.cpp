@@ -61,7 +61,9 @@ void afterShown()
 
 int main(int argc, char** argv)
 {
+    platform::FontConfigurationPreload fonts;
     QApplication app(argc, argv);
+    fonts.finish();
     prepareApplication(app);
 
     const AppContext context { benchSettings(), data::DataFolder(dataBase()) };

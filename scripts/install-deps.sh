@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkgconf g++
   qt6-base-dev qt6-base-dev-tools libqt6test6
-  libre2-dev libicu-dev libcurl4-openssl-dev
+  libre2-dev libicu-dev libfontconfig-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei trayer
   clang libclang-rt-14-dev

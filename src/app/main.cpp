@@ -1,4 +1,5 @@
-// Start-up: the application object, the skin, then the seven windows in their fixed order.
+// Start-up: the application object (the font configuration is read meanwhile), the skin,
+// then the seven windows in their fixed order.
 // Only the main window is shown; the others are shown from it later.
 
 #include "common/appcontext.h"
@@ -13,7 +14,9 @@ using namespace marovia::forms;
 
 int main(int argc, char** argv)
 {
+    platform::FontConfigurationPreload fonts;
     QApplication app(argc, argv);
+    fonts.finish();
     prepareApplication(app);
 
     const AppContext context { Settings {}, data::DataFolder(platform::dataFolderBase()) };

@@ -3,6 +3,30 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <fontconfig/fontconfig.h>
+
+namespace marovia::platform {
+
+// Qt reads the same configuration on its first font; fontconfig keeps it for the
+// whole process, and reading it from two threads at once is safe.
+FontConfigurationPreload::FontConfigurationPreload()
+    : reader_([] { FcInit(); })
+{
+}
+
+FontConfigurationPreload::~FontConfigurationPreload()
+{
+    finish();
+}
+
+void FontConfigurationPreload::finish()
+{
+    if (reader_.joinable())
+        reader_.join();
+}
+
+}  // namespace marovia::platform
+
 namespace marovia::platform::detail {
 
 // Internet Explorer exists only on Windows: the user's default browser opens the address.

@@ -3,6 +3,15 @@
 #include <windows.h>
 #include <shellapi.h>
 
+namespace marovia::platform {
+
+// Windows keeps its fonts ready; there is nothing to read ahead.
+FontConfigurationPreload::FontConfigurationPreload() = default;
+FontConfigurationPreload::~FontConfigurationPreload() = default;
+void FontConfigurationPreload::finish() { }
+
+}  // namespace marovia::platform
+
 namespace marovia::platform::detail {
 
 void startSystemBrowser(const QString& address, quintptr ownerWindow)
