@@ -1,8 +1,9 @@
 // Real processes: Marovia (started as src/app/main.cpp starts it, its hosts on a local
 // server that answers at once) against a bare Qt Widgets program showing one window,
 // both on the platform MAROVIA_BENCH_CHILD_PLATFORM names (offscreen when unset).
-// Start-up runs from just before the process is started to its main window shown;
-// resident memory is VmRSS after one query run, against the bare program idle.
+// Start-up runs from just before the process is started to its main window shown, the
+// two programs in pairs; resident memory is VmRSS after one query run, against the bare
+// program idle.
 
 #include "benchpages.h"
 #include "report.h"
@@ -30,6 +31,8 @@ using testing::ThreadedScriptedServer;
 constexpr int kLineWaitMs = 30'000;
 // Both programs are left this long after their last report before their memory is read.
 constexpr int kSettleMs = 300;
+// Start-up pairs per run, spread over the run by the random interleaving.
+constexpr int kStartPairCount = 30;
 
 enum class Program { Marovia, Bare };
 
@@ -107,24 +110,46 @@ std::optional<double> residentKb(qint64 pid)
     return std::nullopt;
 }
 
-void startup(benchmark::State& state, Program program)
+// One start, from just before the process is started to its main window shown.
+std::optional<double> startupNs(const Surroundings& surroundings, Program program)
 {
+    QProcess process;
+    process.setProcessEnvironment(surroundings.environment(QStringLiteral("startup")));
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const long long started = steadyNowNs();
+    process.start(executable(program), {});
+    const std::optional<QByteArray> shown = waitForLine(process, "shown");
+    if (!process.waitForFinished(kLineWaitMs) || !shown)
+        endProcess(process);
+    if (!shown)
+        return std::nullopt;
+    return double(shown->toLongLong() - started);
+}
+
+// The two programs started back to back, each pair the other way round from the one
+// before, so that both starts of a pair meet the machine in the same state.
+void startupPair(benchmark::State& state)
+{
+    static bool bareFirst = false;
     const Surroundings surroundings;
     for (auto _ : state) {
-        QProcess process;
-        process.setProcessEnvironment(surroundings.environment(QStringLiteral("startup")));
-        process.setStandardErrorFile(QProcess::nullDevice());
-        const long long started = steadyNowNs();
-        process.start(executable(program), {});
-        const std::optional<QByteArray> shown = waitForLine(process, "shown");
-        if (!shown) {
-            endProcess(process);
-            state.SkipWithError("the program did not show its window");
+        std::optional<double> marovia, bare;
+        if (bareFirst) {
+            bare = startupNs(surroundings, Program::Bare);
+            marovia = startupNs(surroundings, Program::Marovia);
+        } else {
+            marovia = startupNs(surroundings, Program::Marovia);
+            bare = startupNs(surroundings, Program::Bare);
+        }
+        bareFirst = !bareFirst;
+        if (!marovia || !bare) {
+            state.SkipWithError("a program did not show its window");
             return;
         }
-        state.SetIterationTime(double(shown->toLongLong() - started) / 1e9);
-        if (!process.waitForFinished(kLineWaitMs))
-            endProcess(process);
+        state.SetIterationTime((*marovia + *bare) / 1e9);
+        state.counters[kStartMaroviaMs] = *marovia / 1e6;
+        state.counters[kStartBareMs] = *bare / 1e6;
+        state.counters[kStartRatio] = *marovia / *bare;
     }
 }
 
@@ -159,11 +184,11 @@ void residentMemory(benchmark::State& state, Program program)
 
 void registerProcessBenchmarks()
 {
-    for (const auto& [name, program] : { std::pair { kStartMarovia, Program::Marovia }, { kStartBare, Program::Bare } })
-        benchmark::RegisterBenchmark(name, startup, program)
-            ->Iterations(3)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(kStartPairs, startupPair)
+        ->Iterations(1)
+        ->Repetitions(kStartPairCount)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     for (const auto& [name, program] : { std::pair { kRssMarovia, Program::Marovia }, { kRssBare, Program::Bare } })
         benchmark::RegisterBenchmark(name, residentMemory, program)
             ->Iterations(1)

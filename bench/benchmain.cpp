@@ -30,11 +30,17 @@ namespace {
 
 const char kMethod[] = R"(## How each figure is measured
 
-Every benchmark runs in ten repetitions (six for the 2 s waits), and the repetitions of all
-benchmarks run interleaved in random order (Google Benchmark's random interleaving), so that
-a noisy spell hits subject and baseline alike. A time figure compares the least disturbed
-repetition of each side: on a busy machine noise only ever adds time, while a cost of the
-code shows in every repetition. Resident memory compares the medians.
+Every benchmark runs in ten repetitions (six for the 2 s waits, thirty start-up pairs), and
+the repetitions of all benchmarks run interleaved in random order (Google Benchmark's random
+interleaving), so that a noisy spell hits subject and baseline alike. A time figure compares
+the least disturbed repetition of each side: on a busy machine noise only ever adds time,
+while a cost of the code shows in every repetition. Start-up is the exception: a process
+start depends on the state of the whole machine, which on a shared machine drifts within
+seconds, so that the least disturbed starts of the two sides came from different states and
+their ratio swung from run to run (1.22 to 1.61 for the same build). The two programs are
+started in pairs, back to back, and the figure is the median of the pairs' ratios; the
+measured and baseline columns are the medians of each side. Resident memory compares the
+medians.
 
 - **Query run**: the real `TfrmMain` on the offscreen platform, shown, its site box holding a
   listed site; one iteration is `btnQure->click()`, which returns once the record line is
@@ -61,7 +67,8 @@ code shows in every repetition. Resident memory compares the medians.
   site. Timed from just before the process is started to its main window's first expose and
   paint (reported by the process itself on the monotonic clock). Baseline: a bare Qt Widgets
   program (`marovia_bench_bare`: one `QWidget` with one `QLabel` of Chinese text) timed the same
-  way, on the same platform.
+  way, on the same platform, started right before or right after (in turns) each start of
+  the launcher.
 - **Resident memory**: VmRSS of the launcher 300 ms after one query run of the listed site.
   Baseline: VmRSS of the bare program 300 ms after its window is shown.
 )";

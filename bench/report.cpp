@@ -65,7 +65,8 @@ public:
     }
 
     // A counter of the least disturbed repetition (a time, such as the largest gap), or
-    // the median over the repetitions (a size, which noise does not only grow).
+    // the median over the repetitions (a size, which noise does not only grow, or a
+    // figure of one start-up pair).
     std::optional<double> counter(const std::string& name, const std::string& counter, bool isTime) const
     {
         const Samples* samples = find(name);
@@ -219,8 +220,19 @@ std::vector<Figure> figures(const Collector& collector)
 
     result.push_back(timeRatio(lookup, QStringLiteral("Decoding an 8 MB code page 936 page"), kDecode, kIconv, 1.5));
 
-    result.push_back(timeRatio(lookup, QStringLiteral("Start-up to the main window shown (IP service local)"),
-        kStartMarovia, kStartBare, 1.5));
+    {
+        const QString name = QStringLiteral("Start-up to the main window shown (IP service local)");
+        const QString goal = QStringLiteral("≤ 1.5 ×");
+        const auto marovia = lookup.counter(kStartPairs, kStartMaroviaMs, false);
+        const auto bare = lookup.counter(kStartPairs, kStartBareMs, false);
+        const auto ratio = lookup.counter(kStartPairs, kStartRatio, false);
+        if (marovia && bare && ratio) {
+            result.push_back({ name, duration(*marovia * 1e6), duration(*bare * 1e6),
+                QStringLiteral("%1 (median of the pairs)").arg(times(*ratio)), goal, *ratio <= 1.5 });
+        } else {
+            result.push_back(notMeasured(name, goal));
+        }
+    }
 
     {
         const QString goal = QStringLiteral("≤ 1.5 ×");

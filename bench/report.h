@@ -23,14 +23,16 @@ inline constexpr char kDomainHostile[] = "domain_check_hostile/"; // one per hos
 inline constexpr char kDomainValid[] = "domain_check_valid";
 inline constexpr char kDecode[] = "decode_cp936_8MB";
 inline constexpr char kIconv[] = "iconv_cp936_8MB";
-inline constexpr char kStartMarovia[] = "startup_marovia";
-inline constexpr char kStartBare[] = "startup_bare_qt";
+inline constexpr char kStartPairs[] = "startup_marovia_then_bare_qt"; // one pair per repetition
 inline constexpr char kRssMarovia[] = "rss_marovia_after_query";
 inline constexpr char kRssBare[] = "rss_bare_qt_idle";
 
 // Counters the benchmarks report.
 inline constexpr char kMaxGapMs[] = "max_gap_ms";
 inline constexpr char kRssKb[] = "rss_kb";
+inline constexpr char kStartMaroviaMs[] = "marovia_ms";
+inline constexpr char kStartBareMs[] = "bare_ms";
+inline constexpr char kStartRatio[] = "ratio";
 
 struct Samples {
     std::vector<double> timesNs; // real time per iteration, one per repetition
