@@ -14,7 +14,9 @@
 #include "updata/updata.h"
 #include "whois/whois.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -437,10 +439,21 @@ TEST_F(LayoutTest, CloseButtonHidesASideWindowWithoutDestroyingIt)
     EXPECT_FALSE(about->isVisible());
 }
 
-// Each window carries the skin itself, so the tooltips of its controls must take it
-// from them: a pale yellow face inside a slate-grey border.
-TEST_F(LayoutTest, TooltipsWearTheSkin)
+// Each window carries the skin itself, so the pop-ups of its controls, windows of their
+// own, must take it from them: the tooltips a pale yellow face inside a slate-grey border,
+// the site box's drop-down list a slate-grey border of its own.
+TEST_F(LayoutTest, PopupsWearTheSkin)
 {
+    auto* siteBox = static_cast<QComboBox*>(windows->control("TfrmMain", "txtUrl"));
+    siteBox->addItem(QStringLiteral("marovia.example"));
+    siteBox->showPopup();
+    QWidget* list = siteBox->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    const QImage popup = list->grab().toImage();
+    EXPECT_EQ(popup.pixelColor(0, popup.height() / 2), QColor(0x83, 0x96, 0xad));
+    siteBox->hidePopup();
+    siteBox->clear();
+
     SkinWindow* editor = windows->byName.at("TfrmManiSite");
     editor->show();
     QWidget* memo = windows->control("TfrmManiSite", "MoUrl");
