@@ -439,6 +439,17 @@ TEST_F(LayoutTest, CloseButtonHidesASideWindowWithoutDestroyingIt)
     EXPECT_FALSE(about->isVisible());
 }
 
+// The tooltip shown for the text at pos, as painted; an empty picture when none shows.
+QImage shownTooltip(QPoint pos, const QString& text, QWidget* control)
+{
+    QToolTip::showText(pos, text, control);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return widget->grab().toImage();
+    }
+    return {};
+}
+
 // Each window carries the skin itself, so the pop-ups of its controls, windows of their
 // own, must take it from them: the tooltips a pale yellow face inside a slate-grey border,
 // the site box's drop-down list a slate-grey border of its own.
@@ -454,17 +465,15 @@ TEST_F(LayoutTest, PopupsWearTheSkin)
     siteBox->hidePopup();
     siteBox->clear();
 
+    // A tooltip of no control, as the tray icon's on X11, takes the skin's face colour
+    // from the palette; a control's tooltip takes the whole skin from its window.
+    const QImage lone = shownTooltip(QPoint(40, 40), QStringLiteral("Marovia"), nullptr);
+    EXPECT_EQ(lone.pixelColor(lone.width() / 2, 1), QColor(0xff, 0xfd, 0xf2));
+
     SkinWindow* editor = windows->byName.at("TfrmManiSite");
     editor->show();
     QWidget* memo = windows->control("TfrmManiSite", "MoUrl");
-    QToolTip::showText(memo->mapToGlobal(QPoint(10, 10)), memo->toolTip(), memo);
-    QWidget* tip = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("QTipLabel") && widget->isVisible())
-            tip = widget;
-    }
-    ASSERT_NE(tip, nullptr);
-    const QImage face = tip->grab().toImage();
+    const QImage face = shownTooltip(memo->mapToGlobal(QPoint(10, 10)), memo->toolTip(), memo);
     EXPECT_EQ(face.pixelColor(0, face.height() / 2), QColor(0x83, 0x96, 0xad));
     EXPECT_EQ(face.pixelColor(1, face.height() / 2), QColor(0xff, 0xfd, 0xf2));
     QToolTip::hideText();

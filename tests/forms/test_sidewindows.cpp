@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -406,6 +407,16 @@ TEST_F(SideWindowTest, UpdateNoticeIsPlacedOnceNearTheBottomRightCorner)
     notice.hide();
     notice.show();
     EXPECT_EQ(notice.pos(), QPoint(70, 80)) << "showing again leaves it where it was moved";
+}
+
+TEST_F(SideWindowTest, ASideWindowTakesTheSkinWhenFirstShown)
+{
+    TfrmWhois whois(context);
+    EXPECT_FALSE(whois.isSkinned()) << "a window that stays hidden costs the start nothing to skin";
+    EXPECT_FALSE(whois.txtUrl->style()->inherits("QStyleSheetStyle"));
+    whois.show();
+    EXPECT_TRUE(whois.isSkinned());
+    EXPECT_TRUE(whois.txtUrl->style()->inherits("QStyleSheetStyle"));
 }
 
 TEST_F(SideWindowTest, UpdateNoticeGrownForALongHostKeepsItsDistanceFromTheCorner)

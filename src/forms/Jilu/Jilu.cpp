@@ -97,6 +97,9 @@ void TfrmJilu::showHistory(const QString& site)
 
 void TfrmJilu::setVisible(bool visible)
 {
+    // Placed by its size once skinned, as it shows.
+    if (visible)
+        ensureSkinned();
     if (visible && !placed_) {
         placed_ = true;
         const QScreen* screen = QGuiApplication::primaryScreen();

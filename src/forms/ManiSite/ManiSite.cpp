@@ -91,6 +91,9 @@ void TfrmManiSite::brnCancClick()
 
 void TfrmManiSite::setVisible(bool visible)
 {
+    // Placed by its size once skinned, as it shows.
+    if (visible)
+        ensureSkinned();
     if (visible && !placed_) {
         placed_ = true;
         if (!testAttribute(Qt::WA_Moved))

@@ -42,8 +42,8 @@ QPixmap paint(QSize size, qreal dpr, const Drawing& drawing)
     return pixmap;
 }
 
-// An icon drawn afresh for every size and device pixel ratio it is asked for, so it stays
-// sharp at any scale. The drawing works in units of the design size; it is also told the
+// An icon drawn for every size and device pixel ratio it is asked for, so it stays sharp
+// at any scale; each size in device pixels is drawn once. The drawing works in units of the design size; it is also told the
 // width in device pixels, for pictures that show more detail when larger.
 class DrawnIconEngine : public QIconEngine {
 public:

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QToolTip>
 
 // The resource lives in a static library, so it has to be registered by name.
 static void registerSkinResource()
@@ -60,6 +61,13 @@ void applySkin(QApplication& app)
         palette.setColor(QPalette::All, role, text);
     palette.setColor(QPalette::All, QPalette::PlaceholderText, placeholder);
     app.setPalette(palette);
+
+    // A tooltip of no window (the tray icon's, on X11) gets the skin's colours from its
+    // palette; the others take the style sheet from their control.
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::All, QPalette::ToolTipBase, QColor(0xff, 0xfd, 0xf2));
+    tips.setColor(QPalette::All, QPalette::ToolTipText, text);
+    QToolTip::setPalette(tips);
 }
 
 } // namespace marovia::forms

@@ -36,23 +36,18 @@ TfrmUpdate::TfrmUpdate(const AppContext& context, QWidget* parent)
 
 void TfrmUpdate::FormCreate()
 {
-    placeNearCorner();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(bottomRightPlacement(
+            screen->geometry().size(), frameGeometry().size(), QSize(kRightMargin, kBottomMargin)));
 }
 
 void TfrmUpdate::skinApplied()
 {
-    const QSize before = frameGeometry().size();
+    const QRect before = frameGeometry();
     growLabelsToText(clientArea());
     growClientToControls(8);
-    if (frameGeometry().size() != before)
-        placeNearCorner();
-}
-
-void TfrmUpdate::placeNearCorner()
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(bottomRightPlacement(
-            screen->geometry().size(), frameGeometry().size(), QSize(kRightMargin, kBottomMargin)));
+    const QSize grown = frameGeometry().size() - before.size();
+    move(pos() - QPoint(grown.width(), grown.height()));
 }
 
 void TfrmUpdate::bsSkinLinkLabel1Click()

@@ -31,12 +31,10 @@ public:
 
 protected:
     // The labels size themselves to their text in the skin's fonts; a notice grown by
-    // that keeps its distance from the screen's corner.
+    // that keeps its bottom-right corner where it was placed.
     void skinApplied() override;
 
 private:
-    void placeNearCorner();
-
     const AppContext& context_;
     Ui::TfrmUpdate ui;
 };
