@@ -9,6 +9,7 @@
 #include "common/pictures.h"
 #include "common/skin.h"
 #include "mainFrm/mainFrm.h"
+#include "platform/fontpreload.h"
 #include "platform/platform.h"
 #include "programwindows.h"
 #include "shownprobe.h"
@@ -45,8 +46,10 @@ QString dataBase()
 
 void afterShown()
 {
+    // As the tray menu's exit does: quit() would ask the main window to close, which
+    // only hides it where there is a system tray.
     if (bench::quitsWhenShown()) {
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
         return;
     }
     if (qEnvironmentVariable("MAROVIA_BENCH_MODE") == QLatin1String("query")) {

@@ -228,7 +228,8 @@ std::vector<Figure> figures(const Collector& collector)
         const auto ratio = lookup.counter(kStartPairs, kStartRatio, false);
         if (marovia && bare && ratio) {
             result.push_back({ name, duration(*marovia * 1e6), duration(*bare * 1e6),
-                QStringLiteral("%1 (median of the pairs)").arg(times(*ratio)), goal, *ratio <= 1.5 });
+                QStringLiteral("%1 (median of the pairs; of the medians %2)").arg(times(*ratio), times(*marovia / *bare)),
+                goal, *ratio <= 1.5 });
         } else {
             result.push_back(notMeasured(name, goal));
         }

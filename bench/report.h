@@ -23,7 +23,7 @@ inline constexpr char kDomainHostile[] = "domain_check_hostile/"; // one per hos
 inline constexpr char kDomainValid[] = "domain_check_valid";
 inline constexpr char kDecode[] = "decode_cp936_8MB";
 inline constexpr char kIconv[] = "iconv_cp936_8MB";
-inline constexpr char kStartPairs[] = "startup_marovia_then_bare_qt"; // one pair per repetition
+inline constexpr char kStartPairs[] = "startup_pair_marovia_bare_qt"; // one pair per repetition
 inline constexpr char kRssMarovia[] = "rss_marovia_after_query";
 inline constexpr char kRssBare[] = "rss_bare_qt_idle";
 
