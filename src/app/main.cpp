@@ -4,6 +4,7 @@
 
 #include "common/appcontext.h"
 #include "mainFrm/mainFrm.h"
+#include "platform/fontpreload.h"
 #include "platform/platform.h"
 #include "programwindows.h"
 

@@ -5,7 +5,6 @@
 #include <QtGlobal>
 
 #include <functional>
-#include <thread>
 
 namespace marovia::platform {
 
@@ -35,24 +34,6 @@ bool isInstalledProgram(const QString& executableFolder);
 
 // The rule of dataFolderBase() for an executable in executableFolder.
 bool keepsDataBesideExecutable(const QString& executableFolder);
-
-// Reads the system's font configuration on a thread of its own, so that it is ready
-// when the first window asks for its fonts: start it before the application object
-// is built, which takes about as long, and finish() before the first window. The
-// destructor finishes too. Where the system keeps no such configuration (Windows) it
-// does nothing.
-class FontConfigurationPreload {
-public:
-    FontConfigurationPreload();
-    ~FontConfigurationPreload();
-    FontConfigurationPreload(const FontConfigurationPreload&) = delete;
-    FontConfigurationPreload& operator=(const FontConfigurationPreload&) = delete;
-
-    void finish();
-
-private:
-    std::thread reader_;
-};
 
 // Seams for tests: replace the real behaviour; an empty function restores it.
 void setProcessMessagesHook(std::function<void()> hook);

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/fontpreload.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "platform/fontpreload.h"
 
 #include <windows.h>
 #include <shellapi.h>
