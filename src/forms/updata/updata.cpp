@@ -43,10 +43,10 @@ void TfrmUpdate::FormCreate()
 
 void TfrmUpdate::skinApplied()
 {
-    const QRect before = frameGeometry();
+    const QSize before = frameGeometry().size();
     growLabelsToText(clientArea());
     growClientToControls(8);
-    const QSize grown = frameGeometry().size() - before.size();
+    const QSize grown = frameGeometry().size() - before;
     move(pos() - QPoint(grown.width(), grown.height()));
 }
 
