@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace marovia::data {
 
 DataFolder::DataFolder(QString base)
@@ -32,7 +34,8 @@ QString DataFolder::recordFilePath(const QString& site) const
 bool DataFolder::isPlainFileName(const QString& entry)
 {
     return !entry.isEmpty() && !entry.contains(QLatin1Char('/')) && !entry.contains(QLatin1Char('\\'))
-        && entry != QLatin1String(".") && entry != QLatin1String("..");
+        && entry != QLatin1String(".") && entry != QLatin1String("..")
+        && std::none_of(entry.cbegin(), entry.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 }  // namespace marovia::data

@@ -19,7 +19,7 @@ public:
     QString recordFilePath(const QString& site) const;  // <base>/kavix/data/<site>.txt
 
     // True when a sites-list entry can name a record file: not empty, no "/" or
-    // "\", not "." or "..".
+    // "\", not "." or "..", no control character (a NUL would cut the name short).
     static bool isPlainFileName(const QString& entry);
 
 private:
