@@ -21,6 +21,7 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -461,6 +462,7 @@ TEST_F(MainWindowTest, EveryCloseRequestHidesTheWindowAndChecksForAnUpdate)
         window->show();
         EXPECT_FALSE(window->close());
         EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isCheckingForUpdate(); }));
         EXPECT_TRUE(frmUpdate->isVisible()) << "close " << close;
         frmUpdate->hide();
     }
@@ -471,8 +473,36 @@ TEST_F(MainWindowTest, EveryCloseRequestHidesTheWindowAndChecksForAnUpdate)
     server.setHandler([](const Request&) { return Reply::ok("1.4"); });
     window->show();
     window->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isCheckingForUpdate(); }));
     EXPECT_FALSE(frmUpdate->isVisible());
     EXPECT_FALSE(window->isVisible());
+}
+
+// Brought back from the tray and closed while the version page is still pending: that
+// close hides the window too and makes its own request.
+TEST_F(MainWindowTest, ACloseWhileTheCheckWaitsHidesTheWindowAndChecksAgain)
+{
+    makeDataFolder("");
+    context.settings.makerHost = server.hostPort();
+    open();
+    window->setTrayAvailable(true);
+    frmUpdate = new TfrmUpdate(context, window.get());
+    bool closedAgain = false;
+    server.setHandler([&](const Request&) {
+        if (server.requests().size() == 1) {
+            QTimer::singleShot(0, window.get(), [&] {
+                window->N6->trigger();
+                closedAgain = !window->close();
+            });
+        }
+        return Reply::steps().wait(200).send("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n1.5").close();
+    });
+    window->show();
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedAgain && !window->isCheckingForUpdate(); }));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_TRUE(frmUpdate->isVisible());
 }
 
 TEST_F(MainWindowTest, ExitDuringAQueryRunEndsTheProgramAfterTheRun)

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -179,6 +180,9 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 // Closing never ends the program: the window hides and the maker's version page
 // is asked for a newer release. Without a system tray the tray menu's exit
 // cannot be reached, so there a close request ends the program instead.
+// The check runs once the close has returned: Qt drops a close request that comes
+// while another is still in progress, so a check waiting inside the close would
+// swallow the next close of the window brought back from the tray.
 void TfrmMain::FormCloseQuery(bool& CanClose)
 {
     CanClose = false;
@@ -187,6 +191,13 @@ void TfrmMain::FormCloseQuery(bool& CanClose)
         return;
     }
     hide();
+    ++updateChecks_;
+    QMetaObject::invokeMethod(this, [this] { guarded([this] { checkForUpdate(); }); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::checkForUpdate()
+{
+    const auto ended = qScopeGuard([this] { --updateChecks_; });
     if (lookups::updateAvailable(context_.settings, QLocale::system()))
         showWindow(frmUpdate);
 }
