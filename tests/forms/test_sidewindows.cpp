@@ -179,27 +179,47 @@ QByteArray linesPage(int lines)
     return gbk(QString(u"注册信息\n"_qs).repeated(lines));
 }
 
-TEST_F(WhoisWindowTest, ScrollBarComesOnAboveTwentySevenLinesAndStays)
+// The bar follows what the memo shows at its font: at the skin's 12 px font fewer than the
+// 27 lines of an 11 px font fit, so a 27-line record scrolls.
+TEST_F(WhoisWindowTest, ScrollBarComesOnWhenTheLinesExceedWhatTheMemoShowsAndStays)
 {
     TfrmWhois window(context);
     window.show();
     const auto barPolicy = [&] { return window.MoWhois->verticalScrollBarPolicy(); };
     ASSERT_EQ(barPolicy(), Qt::ScrollBarAlwaysOff);
-
-    server.enqueue(Reply::ok(linesPage(27)));
+    server.enqueue(Reply::ok(linesPage(1)));
     window.btnCXClick();
-    EXPECT_EQ(window.memoLineCount(), 27) << "the empty line after the last break does not count";
+    const int shown = window.visibleLineCount(); // lines of this record's height
+
+    ASSERT_GT(shown, 10);
+    ASSERT_LT(shown, 27);
+
+    server.enqueue(Reply::ok(linesPage(shown)));
+    window.btnCXClick();
+    EXPECT_EQ(window.memoLineCount(), shown) << "the empty line after the last break does not count";
     EXPECT_EQ(barPolicy(), Qt::ScrollBarAlwaysOff);
 
-    server.enqueue(Reply::ok(linesPage(28)));
+    server.enqueue(Reply::ok(linesPage(shown + 1)));
     window.btnCXClick();
-    EXPECT_EQ(window.memoLineCount(), 28);
+    EXPECT_EQ(window.memoLineCount(), shown + 1);
     EXPECT_EQ(barPolicy(), Qt::ScrollBarAlwaysOn);
 
     server.enqueue(Reply::ok(linesPage(1)));
     window.btnCXClick();
     EXPECT_EQ(window.memoLineCount(), 1);
     EXPECT_EQ(barPolicy(), Qt::ScrollBarAlwaysOn) << "the scroll bar is never switched off again";
+}
+
+TEST_F(WhoisWindowTest, ATwentySevenLineRecordScrolls)
+{
+    TfrmWhois window(context);
+    window.show();
+    server.enqueue(Reply::ok(linesPage(27)));
+    window.btnCXClick();
+    EXPECT_EQ(window.memoLineCount(), 27);
+    EXPECT_EQ(window.MoWhois->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    window.MoWhois->verticalScrollBar()->setValue(window.MoWhois->verticalScrollBar()->maximum());
+    EXPECT_GT(window.MoWhois->verticalScrollBar()->maximum(), 0) << "the last lines can be scrolled to";
 }
 
 TEST_F(WhoisWindowTest, WrappedLinesCountForTheScrollBar)
@@ -210,7 +230,7 @@ TEST_F(WhoisWindowTest, WrappedLinesCountForTheScrollBar)
         QByteArray("<!-- start -->") + QByteArray("nameserver ").repeated(400) + gbk(u"友情提示"_qs)));
     window.btnCXClick();
     EXPECT_EQ(window.MoWhois->blockCount(), 1);
-    EXPECT_GT(window.memoLineCount(), TfrmWhois::kScrollBarLines);
+    EXPECT_GT(window.memoLineCount(), window.visibleLineCount());
     EXPECT_EQ(window.MoWhois->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 

@@ -72,7 +72,7 @@ void TfrmWhois::btnCXClick()
     setMemoText(QStringLiteral("\r\n正在查询......"));
     const QString record = lookups::WhoisLookup(context_.settings, txtUrl->currentText());
     setMemoText(record);
-    if (memoLineCount() > kScrollBarLines)
+    if (memoLineCount() > visibleLineCount())
         MoWhois->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
@@ -93,6 +93,33 @@ int TfrmWhois::memoLineCount() const
         lines += block.layout()->lineCount();
     }
     return lines;
+}
+
+// Lines differ in height (a Chinese line takes the taller fallback face), so the laid-out
+// lines are stacked until the viewport is full; below the text, its last line's height
+// stands for the lines that would follow.
+int TfrmWhois::visibleLineCount() const
+{
+    const QTextDocument* document = MoWhois->document();
+    QAbstractTextDocumentLayout* documentLayout = document->documentLayout();
+    const qreal room = MoWhois->viewport()->height() - 2 * document->documentMargin();
+    qreal used = 0;
+    qreal lineHeight = QFontMetricsF(MoWhois->font()).height();
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block == document->lastBlock() && block.text().isEmpty() && lines > 0)
+            break;
+        documentLayout->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            lineHeight = layout->lineAt(i).height();
+            if (used + lineHeight > room)
+                return lines;
+            used += lineHeight;
+            ++lines;
+        }
+    }
+    return lines + int((room - used) / lineHeight);
 }
 
 } // namespace marovia::forms

@@ -15,9 +15,6 @@ namespace marovia::forms {
 class TfrmWhois : public SkinWindow {
     Q_OBJECT
 public:
-    // The memo switches its vertical scroll bar on above this many displayed lines.
-    static constexpr int kScrollBarLines = 27;
-
     explicit TfrmWhois(const AppContext& context, QWidget* parent = nullptr);
 
     // Each showing: the site box's list reloaded from the sites list.
@@ -27,6 +24,9 @@ public:
 
     // Lines as the memo displays them: wrapped lines count, an empty last line does not.
     int memoLineCount() const;
+    // Whole lines the memo shows at its font and with its text; more switch its vertical
+    // scroll bar on.
+    int visibleLineCount() const;
 
     QComboBox* txtUrl;
     QPushButton* btnCX;
