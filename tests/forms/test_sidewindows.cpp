@@ -284,6 +284,62 @@ TEST_F(WhoisWindowTest, ClickDuringALookupNestsASecondOne)
     EXPECT_EQ(window.MoWhois->toPlainText(), u"外层记录"_qs);
 }
 
+// ---- Big answers ----
+
+constexpr qsizetype kMemoLimit = qsizetype(1) << 20;
+const QString kCutLine = u"……（内容过长，已截断）"_qs;
+
+// An answer of many megabytes would freeze the window while the memo lays it out: what the
+// memo shows stops at 1 MiB of text, with a last line that says so.
+struct BigAnswer {
+    const char* name;
+    qsizetype pageLines; // lines of 16 characters, line break included
+    bool cut;
+};
+
+const BigAnswer kBigAnswers[] = {
+    { "JustBelowTheLimit", kMemoLimit / 16 - 1, false },
+    { "ThreeMebibytes", 3 * kMemoLimit / 16, true },
+};
+
+class BigAnswerTest : public SideWindowTest, public ::testing::WithParamInterface<BigAnswer> { };
+
+QByteArray lines16(qsizetype count)
+{
+    return QByteArray("nameserver.abc.\n").repeated(count); // 15 characters and a line feed
+}
+
+TEST_P(BigAnswerTest, WhoisMemoIsCutAtOneMebibyte)
+{
+    TfrmWhois window(context);
+    window.show();
+    server.enqueue(Reply::ok(lines16(GetParam().pageLines)));
+    window.btnCXClick();
+    const QString shown = window.MoWhois->toPlainText();
+    EXPECT_EQ(shown.endsWith(QLatin1Char('\n') + kCutLine), GetParam().cut);
+    if (GetParam().cut) {
+        EXPECT_EQ(shown.size(), kMemoLimit + kCutLine.size()) << "the cut falls on a line end here";
+        EXPECT_TRUE(shown.startsWith("nameserver.abc.\nnameserver.abc.\n"));
+        EXPECT_EQ(window.MoWhois->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    } else {
+        EXPECT_EQ(shown, QString::fromLatin1(lines16(GetParam().pageLines)));
+    }
+}
+
+TEST_P(BigAnswerTest, IpMemoIsCutAtOneMebibyte)
+{
+    server.enqueue(Reply::ok(""));
+    TfrmIP window(context);
+    server.enqueue(Reply::ok(lines16(GetParam().pageLines)));
+    window.btnCXClick();
+    const QString shown = window.MoIP->toPlainText();
+    EXPECT_EQ(shown.endsWith(QLatin1Char('\n') + kCutLine), GetParam().cut);
+    EXPECT_EQ(shown.size(), GetParam().cut ? kMemoLimit + kCutLine.size() : GetParam().pageLines * 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BigAnswerTest, ::testing::ValuesIn(kBigAnswers),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- The IP lookup window ----
 
 using IpWindowTest = SideWindowTest;

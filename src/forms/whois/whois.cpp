@@ -72,7 +72,8 @@ void TfrmWhois::btnCXClick()
     setMemoText(QStringLiteral("\r\n正在查询......"));
     const QString record = lookups::WhoisLookup(context_.settings, txtUrl->currentText());
     setMemoText(record);
-    if (memoLineCount() > visibleLineCount())
+    const int shown = visibleLineCount();
+    if (memoLineCount(shown) > shown)
         MoWhois->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
@@ -81,7 +82,7 @@ void TfrmWhois::setMemoText(const QString& text)
     MoWhois->setPlainText(memoDisplayText(text));
 }
 
-int TfrmWhois::memoLineCount() const
+int TfrmWhois::memoLineCount(int stopAbove) const
 {
     const QTextDocument* document = MoWhois->document();
     QAbstractTextDocumentLayout* layout = document->documentLayout();
@@ -91,6 +92,8 @@ int TfrmWhois::memoLineCount() const
             break;
         layout->blockBoundingRect(block); // lays the block out at the memo's width when it is not yet
         lines += block.layout()->lineCount();
+        if (lines > stopAbove)
+            break;
     }
     return lines;
 }

@@ -6,6 +6,8 @@
 
 #include "ui_whois.h"
 
+#include <limits>
+
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -23,7 +25,8 @@ public:
     void btnCXClick();
 
     // Lines as the memo displays them: wrapped lines count, an empty last line does not.
-    int memoLineCount() const;
+    // The count may stop once it is past stopAbove.
+    int memoLineCount(int stopAbove = std::numeric_limits<int>::max()) const;
     // Whole lines the memo shows at its font and with its text; more switch its vertical
     // scroll bar on.
     int visibleLineCount() const;
