@@ -374,6 +374,39 @@ TEST_F(MainWindowTest, SitesListIsReadWithEachByteOrderMark)
     }
 }
 
+// A save killed before its final rename leaves its temporary beside the file. The start
+// removes such leftovers of its own saves, once they are a minute old, and nothing else.
+TEST_F(MainWindowTest, StartRemovesLeftoversOfInterruptedSaves)
+{
+    makeDataFolder("ab.test\r\n");
+    const QString folder = context.dataFolder.folderPath() + QLatin1Char('/');
+    const QString records = context.dataFolder.recordFolderPath() + QLatin1Char('/');
+    const struct {
+        QString path;
+        int ageSeconds;
+        bool removed;
+    } files[] = {
+        { folder + "website.txt.vrcBIl", 120, true },
+        { records + "ab.test.txt.Q0x9Zk", 61, true },
+        { folder + "website.txt.a1b2c3", 30, false }, // a save that may still be running
+        { folder + "website.txt.bak", 120, false },
+        { folder + "notes.txt.vrcBIl", 120, false }, // no save of ours writes it there
+        { records + "ab.test.txt.vrc-Il", 120, false },
+        { records + "ab.test.txt", 120, false },
+        { base.path() + "/website.txt.vrcBIl", 120, false },
+    };
+    for (const auto& file : files) {
+        writeFile(file.path, "x");
+        QFile handle(file.path);
+        ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(handle.setFileTime(kAfternoon.addSecs(-file.ageSeconds), QFileDevice::FileModificationTime));
+    }
+    open();
+    for (const auto& file : files)
+        EXPECT_EQ(QFile::exists(file.path), !file.removed) << file.path.toStdString();
+    EXPECT_EQ(window->txtUrl->count(), 1);
+}
+
 TEST_F(MainWindowTest, ActivationReloadsTheListAndKeepsTheTypedText)
 {
     makeDataFolder("a.test");

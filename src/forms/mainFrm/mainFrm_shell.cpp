@@ -47,6 +47,7 @@ void TfrmMain::placeNearScreenCorner()
 void TfrmMain::prepareDataFolder()
 {
     const data::DataFolder& folder = context_.dataFolder;
+    folder.removeSaveLeftovers(context_.now());
     if (QFileInfo(folder.folderPath()).isDir() && QFileInfo::exists(folder.sitesListPath())) {
         txtUrl->addItems(text::readLines(folder.sitesListPath()));
         txtUrl->setEditText(QString());
