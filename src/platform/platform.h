@@ -16,8 +16,8 @@ QString ansiCodePageName();
 void processMessages();
 
 // Opens a web address in the browser. ownerWindow is the native handle of the
-// window that asks (used as the owner on Windows).
-void startBrowser(const QString& address, quintptr ownerWindow);
+// window that asks (used as the owner on Windows). False when no browser started.
+bool startBrowser(const QString& address, quintptr ownerWindow);
 
 // The folder that holds the data folder. A portable copy keeps its data beside the
 // executable; an installed program, and a copy in a folder it cannot write, keep it in
@@ -37,10 +37,10 @@ bool keepsDataBesideExecutable(const QString& executableFolder);
 
 // Seams for tests: replace the real behaviour; an empty function restores it.
 void setProcessMessagesHook(std::function<void()> hook);
-void setBrowserStarter(std::function<void(const QString& address, quintptr ownerWindow)> starter);
+void setBrowserStarter(std::function<bool(const QString& address, quintptr ownerWindow)> starter);
 
 namespace detail {
-void startSystemBrowser(const QString& address, quintptr ownerWindow);
+bool startSystemBrowser(const QString& address, quintptr ownerWindow);
 QString systemAnsiCodePageName();
 }  // namespace detail
 

@@ -13,9 +13,9 @@ std::function<void()>& processMessagesHook()
     return hook;
 }
 
-std::function<void(const QString&, quintptr)>& browserStarter()
+std::function<bool(const QString&, quintptr)>& browserStarter()
 {
-    static std::function<void(const QString&, quintptr)> starter;
+    static std::function<bool(const QString&, quintptr)> starter;
     return starter;
 }
 }  // namespace
@@ -33,12 +33,11 @@ void processMessages()
         QCoreApplication::processEvents();
 }
 
-void startBrowser(const QString& address, quintptr ownerWindow)
+bool startBrowser(const QString& address, quintptr ownerWindow)
 {
     if (browserStarter())
-        browserStarter()(address, ownerWindow);
-    else
-        detail::startSystemBrowser(address, ownerWindow);
+        return browserStarter()(address, ownerWindow);
+    return detail::startSystemBrowser(address, ownerWindow);
 }
 
 bool isInstalledProgram(const QString& executableFolder)
@@ -69,7 +68,7 @@ void setProcessMessagesHook(std::function<void()> hook)
     processMessagesHook() = std::move(hook);
 }
 
-void setBrowserStarter(std::function<void(const QString&, quintptr)> starter)
+void setBrowserStarter(std::function<bool(const QString&, quintptr)> starter)
 {
     browserStarter() = std::move(starter);
 }

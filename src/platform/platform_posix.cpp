@@ -31,9 +31,9 @@ void FontConfigurationPreload::finish()
 namespace marovia::platform::detail {
 
 // Internet Explorer exists only on Windows: the user's default browser opens the address.
-void startSystemBrowser(const QString& address, quintptr)
+bool startSystemBrowser(const QString& address, quintptr)
 {
-    QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+    return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
 
 QString systemAnsiCodePageName()

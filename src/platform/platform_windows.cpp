@@ -15,10 +15,12 @@ void FontConfigurationPreload::finish() { }
 
 namespace marovia::platform::detail {
 
-void startSystemBrowser(const QString& address, quintptr ownerWindow)
+// The shell's answer is above 32 when the program started.
+bool startSystemBrowser(const QString& address, quintptr ownerWindow)
 {
-    ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), L"open", L"IEXPLORE.EXE",
-                  reinterpret_cast<LPCWSTR>(address.utf16()), nullptr, SW_SHOWNORMAL);
+    const HINSTANCE started = ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), L"open", L"IEXPLORE.EXE",
+                                            reinterpret_cast<LPCWSTR>(address.utf16()), nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(started) > 32;
 }
 
 QString systemAnsiCodePageName()

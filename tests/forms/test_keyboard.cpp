@@ -118,7 +118,10 @@ protected:
     void SetUp() override
     {
         setErrorBoxRecorder([this](const QString& text) { errorBoxes.append(text); });
-        platform::setBrowserStarter([this](const QString& address, quintptr) { browserStarts.append(address); });
+        platform::setBrowserStarter([this](const QString& address, quintptr) {
+            browserStarts.append(address);
+            return true;
+        });
         windows = std::make_unique<Windows>();
     }
 

@@ -1,6 +1,7 @@
 // The main window: the query run, the record line, start-up, activation, toolbar and tray.
 
 #include "about/about.h"
+#include "common/browserstart.h"
 #include "common/errorbox.h"
 #include "common/placement.h"
 #include "data/recordline.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -93,7 +95,10 @@ protected:
             *host = server.hostPort();
         context.now = [this] { return clock; };
         setErrorBoxRecorder([this](const QString& text) { errorBoxes << text; });
-        platform::setBrowserStarter([this](const QString& address, quintptr) { addresses << address; });
+        platform::setBrowserStarter([this](const QString& address, quintptr) {
+            addresses << address;
+            return true;
+        });
     }
     void TearDown() override
     {
@@ -452,6 +457,45 @@ TEST_F(MainWindowTest, BrowserAddressesOfToolbarGridAndTray)
     EXPECT_EQ(addresses, (QStringList { "http://maker.test", "http://maker.test/?domain=%20ab.test%26x%3D1",
                                         "http://maker.test/?domain=%20ab.test%26x%3D1", "http://maker.test",
                                         "http://maker.test" }));
+}
+
+// With no browser to start, each start says so and shows the address to copy.
+TEST_F(MainWindowTest, ABrowserThatCannotStartIsReportedWithItsAddress)
+{
+    makeDataFolder("");
+    open();
+    platform::setBrowserStarter([this](const QString& address, quintptr) {
+        addresses << address;
+        return false;
+    });
+    QStringList reported;
+    setBrowserFailureRecorder([&](const QString& address) { reported << address; });
+    window->txtUrl->setEditText("ab.test");
+    window->bsSkinSpeedButton4->click();
+    window->StringGDDblClick();
+    window->N7->trigger();
+    window->N9->trigger();
+    setBrowserFailureRecorder({});
+    EXPECT_EQ(reported, addresses);
+    EXPECT_EQ(reported, (QStringList { "http://maker.test/?domain=ab.test", "http://maker.test/?domain=ab.test",
+                                       "http://maker.test", "http://maker.test" }));
+}
+
+TEST_F(MainWindowTest, TheBrowserFailureBoxShowsTheAddressAsSelectableText)
+{
+    const QString address = QStringLiteral("http://maker.test/?domain=ab.test");
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "Marovia");
+        EXPECT_TRUE(box->text().contains(u"浏览器"_qs)) << box->text().toStdString();
+        const QList<QLabel*> labels = box->findChildren<QLabel*>();
+        const auto shown = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == address; });
+        ASSERT_NE(shown, labels.end()) << "the address stands alone in the box";
+        EXPECT_TRUE((*shown)->textInteractionFlags() & Qt::TextSelectableByMouse);
+        box->accept();
+    });
+    showBrowserFailure(nullptr, address);
 }
 
 TEST_F(MainWindowTest, TrayMenuMakesAFurtherAboutWindowThatTheToolbarShows)

@@ -88,6 +88,7 @@ protected:
         setErrorBoxRecorder([this](const QString& text) { errorBoxes.append(text); });
         platform::setBrowserStarter([this](const QString& address, quintptr owner) {
             browserStarts.append({ address, owner });
+            return true;
         });
     }
 

@@ -7,12 +7,12 @@
 #include "Jilu/Jilu.h"
 #include "ManiSite/ManiSite.h"
 #include "about/about.h"
+#include "common/browserstart.h"
 #include "common/errorbox.h"
 #include "common/pictures.h"
 #include "common/placement.h"
 #include "lookups/updatecheck.h"
 #include "net/pagefetch.h"
-#include "platform/platform.h"
 #include "text/textfile.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
@@ -75,7 +75,7 @@ QString TfrmMain::sitePageAddress(const QString& site) const
 
 void TfrmMain::startBrowser(const QString& address)
 {
-    platform::startBrowser(address, winId());
+    openInBrowser(this, address);
 }
 
 void TfrmMain::btnSiteClick() { showWindow(frmManiSite); }
