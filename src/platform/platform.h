@@ -21,8 +21,21 @@ bool startBrowser(const QString& address, quintptr ownerWindow);
 
 // The folder that holds the data folder. A portable copy keeps its data beside the
 // executable; an installed program, and a copy in a folder it cannot write, keep it in
-// the per-user application data folder (QStandardPaths::AppLocalDataLocation).
+// the per-user data folder, where a data folder found at the former per-user place is
+// moved first.
 QString dataFolderBase();
+
+// The per-user data folder: ~/.local/share/marovia (under XDG_DATA_HOME when that is
+// set), %LOCALAPPDATA%\Marovia on Windows.
+QString perUserDataFolder();
+
+// Where earlier versions kept it: <the same data location>/Marovia/Marovia.
+QString formerPerUserDataFolder();
+
+// Moves the data folder "kavix", whole, from the former folder into the current one when
+// only the former holds one, and removes the former folders it leaves empty. Returns the
+// folder that holds the data now: the former one when the move failed.
+QString moveFormerDataFolder(const QString& former, const QString& current);
 
 // Where the installation marks an installed program, relative to the prefix whose bin
 // folder holds the executable.
@@ -41,6 +54,7 @@ void setBrowserStarter(std::function<bool(const QString& address, quintptr owner
 
 namespace detail {
 bool startSystemBrowser(const QString& address, quintptr ownerWindow);
+QString perUserFolderName();
 QString systemAnsiCodePageName();
 }  // namespace detail
 

@@ -36,6 +36,11 @@ bool startSystemBrowser(const QString& address, quintptr)
     return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
 
+QString perUserFolderName()
+{
+    return QStringLiteral("marovia");
+}
+
 QString systemAnsiCodePageName()
 {
     return QStringLiteral("windows-936");

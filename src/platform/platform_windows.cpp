@@ -23,6 +23,11 @@ bool startSystemBrowser(const QString& address, quintptr ownerWindow)
     return reinterpret_cast<INT_PTR>(started) > 32;
 }
 
+QString perUserFolderName()
+{
+    return QStringLiteral("Marovia");
+}
+
 QString systemAnsiCodePageName()
 {
     return QStringLiteral("windows-%1").arg(GetACP());
