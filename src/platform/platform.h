@@ -37,6 +37,10 @@ QString formerPerUserDataFolder();
 // folder that holds the data now: the former one when the move failed.
 QString moveFormerDataFolder(const QString& former, const QString& current);
 
+// The per-user folder for the files of a running program (the one-copy lock and its
+// socket): XDG_RUNTIME_DIR on Linux, the user's temporary folder on Windows.
+QString runtimeFolder();
+
 // Where the installation marks an installed program, relative to the prefix whose bin
 // folder holds the executable.
 inline constexpr char kInstalledMarker[] = "share/marovia/installed";

@@ -2,6 +2,7 @@
 #include "platform/fontpreload.h"
 
 #include <QDesktopServices>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <fontconfig/fontconfig.h>
@@ -24,6 +25,15 @@ void FontConfigurationPreload::finish()
 {
     if (reader_.joinable())
         reader_.join();
+}
+
+}  // namespace marovia::platform
+
+namespace marovia::platform {
+
+QString runtimeFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
 }  // namespace marovia::platform

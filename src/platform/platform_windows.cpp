@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 #include "platform/fontpreload.h"
 
+#include <QDir>
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -10,6 +12,15 @@ namespace marovia::platform {
 FontConfigurationPreload::FontConfigurationPreload() = default;
 FontConfigurationPreload::~FontConfigurationPreload() = default;
 void FontConfigurationPreload::finish() { }
+
+}  // namespace marovia::platform
+
+namespace marovia::platform {
+
+QString runtimeFolder()
+{
+    return QDir::tempPath();
+}
 
 }  // namespace marovia::platform
 
