@@ -31,7 +31,8 @@ int main(int argc, char** argv)
     TfrmMain mainWindow(context);
     frmMain = &mainWindow;
     createSideWindows(context, frmMain);
-    QObject::connect(&instance, &marovia::app::SingleInstance::activationRequested, frmMain, &TfrmMain::N6Click);
+    QObject::connect(
+        &instance, &marovia::app::SingleInstance::activationRequested, frmMain, &TfrmMain::N6Click);
 
     frmMain->show();
     frmMain->activateWindow();

@@ -38,7 +38,8 @@ bool DataFolder::isPlainFileName(const QString& entry)
 {
     return !entry.isEmpty() && !entry.contains(QLatin1Char('/')) && !entry.contains(QLatin1Char('\\'))
         && entry != QLatin1String(".") && entry != QLatin1String("..")
-        && std::none_of(entry.cbegin(), entry.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+        && std::none_of(
+            entry.cbegin(), entry.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 namespace {
@@ -57,7 +58,8 @@ void removeOldFiles(const QString& folder, const QRegularExpression& name, const
 void DataFolder::removeSaveLeftovers(const QDateTime& now) const
 {
     const QDateTime before = now.addSecs(-60);
-    static const QRegularExpression sitesListTemporary(QStringLiteral("\\Awebsite\\.txt\\.[A-Za-z0-9]{6}\\z"));
+    static const QRegularExpression sitesListTemporary(
+        QStringLiteral("\\Awebsite\\.txt\\.[A-Za-z0-9]{6}\\z"));
     static const QRegularExpression recordTemporary(QStringLiteral("\\A.+\\.txt\\.[A-Za-z0-9]{6}\\z"));
     removeOldFiles(folderPath(), sitesListTemporary, before);
     removeOldFiles(recordFolderPath(), recordTemporary, before);

@@ -36,7 +36,8 @@ QString replaceAll(const QString& text, QStringView from, QStringView to)
     if (from.isEmpty())
         return text;
     QString result;
-    result.reserve(text.size() + (to.size() > from.size() ? text.count(from) * (to.size() - from.size()) : 0));
+    result.reserve(
+        text.size() + (to.size() > from.size() ? text.count(from) * (to.size() - from.size()) : 0));
     qsizetype done = 0;
     for (qsizetype at = text.indexOf(from); at >= 0; at = text.indexOf(from, done)) {
         result.append(QStringView(text).mid(done, at - done)).append(to);

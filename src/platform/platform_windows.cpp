@@ -30,7 +30,7 @@ namespace marovia::platform::detail {
 bool startSystemBrowser(const QString& address, quintptr ownerWindow)
 {
     const HINSTANCE started = ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), L"open", L"IEXPLORE.EXE",
-                                            reinterpret_cast<LPCWSTR>(address.utf16()), nullptr, SW_SHOWNORMAL);
+        reinterpret_cast<LPCWSTR>(address.utf16()), nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(started) > 32;
 }
 

@@ -102,7 +102,7 @@ TEST(DataFolderBase, ThePerUserFolderFollowsXdgDataHome)
 
 struct FormerFolderCase {
     const char* name;
-    const char* former;  // relative to a scratch folder
+    const char* former; // relative to a scratch folder
     const char* current;
     bool formerHoldsData;
     bool currentHoldsData;

@@ -21,9 +21,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -462,18 +462,21 @@ TEST_F(KeyboardTest, WindowsOpenWithTheFocusWhereTypingBelongs)
     ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmIP->windowHandle(); }));
     EXPECT_EQ(QApplication::focusWidget(), frmIP->btnCX);
     QTest::keyClicks(QApplication::focusWidget(), "8.8");
-    EXPECT_EQ(frmIP->txtIP->text(), u"请输入IP地址或者域名"_qs) << "typing into a fresh IP window changes nothing";
+    EXPECT_EQ(frmIP->txtIP->text(), u"请输入IP地址或者域名"_qs)
+        << "typing into a fresh IP window changes nothing";
     frmIP->hide();
 
     // The editor saved by a mouse click on its button, then opened again.
     showActive(&main);
     main.btnSite->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmManiSite->windowHandle(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmManiSite->windowHandle(); }));
     QTest::mouseClick(frmManiSite->brnSave, Qt::LeftButton);
     ASSERT_TRUE(frmManiSite->isHidden());
     showActive(&main);
     main.btnSite->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmManiSite->windowHandle(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmManiSite->windowHandle(); }));
     EXPECT_EQ(QApplication::focusWidget(), frmManiSite->MoUrl);
     QTest::keyClicks(QApplication::focusWidget(), "ef.test");
     EXPECT_TRUE(frmManiSite->MoUrl->toPlainText().contains("ef.test"));

@@ -404,7 +404,8 @@ TEST_F(MainWindowTest, StartRemovesLeftoversOfInterruptedSaves)
         writeFile(file.path, "x");
         QFile handle(file.path);
         ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(handle.setFileTime(kAfternoon.addSecs(-file.ageSeconds), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            handle.setFileTime(kAfternoon.addSecs(-file.ageSeconds), QFileDevice::FileModificationTime));
     }
     open();
     for (const auto& file : files)
@@ -477,8 +478,9 @@ TEST_F(MainWindowTest, ABrowserThatCannotStartIsReportedWithItsAddress)
     window->N9->trigger();
     setBrowserFailureRecorder({});
     EXPECT_EQ(reported, addresses);
-    EXPECT_EQ(reported, (QStringList { "http://maker.test/?domain=ab.test", "http://maker.test/?domain=ab.test",
-                                       "http://maker.test", "http://maker.test" }));
+    EXPECT_EQ(reported,
+        (QStringList { "http://maker.test/?domain=ab.test", "http://maker.test/?domain=ab.test",
+            "http://maker.test", "http://maker.test" }));
 }
 
 TEST_F(MainWindowTest, TheBrowserFailureBoxShowsTheAddressAsSelectableText)
@@ -490,7 +492,8 @@ TEST_F(MainWindowTest, TheBrowserFailureBoxShowsTheAddressAsSelectableText)
         EXPECT_EQ(box->windowTitle(), "Marovia");
         EXPECT_TRUE(box->text().contains(u"浏览器"_qs)) << box->text().toStdString();
         const QList<QLabel*> labels = box->findChildren<QLabel*>();
-        const auto shown = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == address; });
+        const auto shown
+            = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == address; });
         ASSERT_NE(shown, labels.end()) << "the address stands alone in the box";
         EXPECT_TRUE((*shown)->textInteractionFlags() & Qt::TextSelectableByMouse);
         box->accept();

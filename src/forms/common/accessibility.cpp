@@ -2,8 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace marovia::forms {
 namespace {

@@ -28,7 +28,7 @@ void showBrowserFailure(QWidget* owner, const QString& address)
         return;
     }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Marovia"),
-                    QStringLiteral("无法启动浏览器。请复制下面的网址，在浏览器中打开："), QMessageBox::Ok, owner);
+        QStringLiteral("无法启动浏览器。请复制下面的网址，在浏览器中打开："), QMessageBox::Ok, owner);
     box.setObjectName(QStringLiteral("browserFailureBox"));
     box.setInformativeText(address);
     box.setTextFormat(Qt::PlainText);

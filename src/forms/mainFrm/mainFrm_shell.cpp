@@ -193,7 +193,8 @@ void TfrmMain::FormCloseQuery(bool& CanClose)
     }
     hide();
     ++updateChecks_;
-    QMetaObject::invokeMethod(this, [this] { guarded([this] { checkForUpdate(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { guarded([this] { checkForUpdate(); }); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::checkForUpdate()
