@@ -30,22 +30,29 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim()
 {
-    if (lock_.tryLock(0)) {
-        listen();
+    if (takeLock())
         return true;
-    }
     QDeadlineTimer deadline(kReachWithinMs);
     while (!askRunningCopy()) {
         // The first copy may have ended meanwhile: then this one is the first.
-        if (lock_.tryLock(0)) {
-            listen();
+        if (takeLock())
             return true;
-        }
         if (deadline.hasExpired())
             return false;
         QThread::msleep(kRetryAfterMs);
     }
     return false;
+}
+
+// A lock that cannot be made at all (no runtime folder, no right to write there) does not
+// keep the program from starting: it runs without the one-copy guard.
+bool SingleInstance::takeLock()
+{
+    if (!lock_.tryLock(0) && lock_.error() == QLockFile::LockFailedError)
+        return false;
+    if (lock_.isLocked())
+        listen();
+    return true;
 }
 
 void SingleInstance::listen()

@@ -26,6 +26,7 @@ signals:
     void activationRequested();
 
 private:
+    bool takeLock();
     void listen();
     bool askRunningCopy();
 

@@ -56,4 +56,13 @@ TEST(SingleInstance, AfterTheFirstEndsTheNextStartIsTheFirst)
     EXPECT_TRUE(raised.wait(5000)) << "the next start listens in its turn";
 }
 
+TEST(SingleInstance, WithoutAUsableRuntimeFolderTheProgramStillStarts)
+{
+    QTemporaryDir scratch;
+    SingleInstance first(scratch.filePath("missing"));
+    SingleInstance second(scratch.filePath("missing"));
+    EXPECT_TRUE(first.claim());
+    EXPECT_TRUE(second.claim());
+}
+
 } // namespace
