@@ -66,7 +66,7 @@ void checkInt32(QStringView text)
 struct NumberLocale {
     explicit NumberLocale(QLocale locale)
         : locale(std::move(locale))
-        , shape(QStringLiteral("\\A *([+-]?(?:[0-9]+(?:%1[0-9]*)?|%1[0-9]+)(?:[eE][+-]?[0-9]+)?) *\\z")
+        , shape(QStringLiteral("\\A *([+-]?[0-9]+(?:%1[0-9]+)?(?:[eE][+-]?[0-9]+)?) *\\z")
                     .arg(QRegularExpression::escape(this->locale.decimalPoint())))
     {
     }

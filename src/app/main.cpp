@@ -2,6 +2,7 @@
 // then the seven windows in their fixed order.
 // Only the main window is shown; the others are shown from it later.
 
+#include "app/singleinstance.h"
 #include "common/appcontext.h"
 #include "mainFrm/mainFrm.h"
 #include "platform/fontpreload.h"
@@ -17,6 +18,10 @@ int main(int argc, char** argv)
 {
     platform::FontConfigurationPreload fonts;
     QApplication app(argc, argv);
+    // A second start brings the running copy's main window to the front and ends.
+    marovia::app::SingleInstance instance(platform::runtimeFolder());
+    if (!instance.claim())
+        return 0;
     fonts.finish();
     prepareApplication(app);
 
@@ -26,6 +31,8 @@ int main(int argc, char** argv)
     TfrmMain mainWindow(context);
     frmMain = &mainWindow;
     createSideWindows(context, frmMain);
+    QObject::connect(
+        &instance, &marovia::app::SingleInstance::activationRequested, frmMain, &TfrmMain::N6Click);
 
     frmMain->show();
     frmMain->activateWindow();

@@ -3,6 +3,7 @@
 // "data/<site>.txt". Every path is resolved against one base folder, so the
 // current directory never matters.
 
+#include <QDateTime>
 #include <QString>
 
 namespace marovia::data {
@@ -19,8 +20,13 @@ public:
     QString recordFilePath(const QString& site) const;  // <base>/kavix/data/<site>.txt
 
     // True when a sites-list entry can name a record file: not empty, no "/" or
-    // "\", not "." or "..".
+    // "\", not "." or "..", no control character (a NUL would cut the name short).
     static bool isPlainFileName(const QString& entry);
+
+    // Removes what a save killed before its final rename left beside the sites list or a
+    // record file (QSaveFile's "<name>.XXXXXX"), once older than a minute: a younger one
+    // may belong to a save still running.
+    void removeSaveLeftovers(const QDateTime& now) const;
 
 private:
     QString base_;

@@ -31,6 +31,22 @@ QString removeLiterals(QString text, std::span<const QStringView> literals)
     return text;
 }
 
+QString replaceAll(const QString& text, QStringView from, QStringView to)
+{
+    if (from.isEmpty())
+        return text;
+    QString result;
+    result.reserve(
+        text.size() + (to.size() > from.size() ? text.count(from) * (to.size() - from.size()) : 0));
+    qsizetype done = 0;
+    for (qsizetype at = text.indexOf(from); at >= 0; at = text.indexOf(from, done)) {
+        result.append(QStringView(text).mid(done, at - done)).append(to);
+        done = at + from.size();
+    }
+    result.append(QStringView(text).mid(done));
+    return result;
+}
+
 QString trimControlAndBlank(const QString& text)
 {
     qsizetype begin = 0;

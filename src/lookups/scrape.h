@@ -21,6 +21,11 @@ QString scrapeFirstMatch(const QString& text, QStringView opening, QStringView c
 // case-sensitively. Empty literals are skipped.
 QString removeLiterals(QString text, std::span<const QStringView> literals);
 
+// Replaces every occurrence of a non-empty literal, left to right, never rescanning what it
+// put in; in one pass, where QString::replace moves the rest of a long text again and
+// again when the replacement is longer (a 50 MiB whois page took 27 s).
+QString replaceAll(const QString& text, QStringView from, QStringView to);
+
 // Removes every character U+0020 and below at both ends.
 QString trimControlAndBlank(const QString& text);
 

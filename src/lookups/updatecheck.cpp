@@ -39,14 +39,14 @@ std::optional<double> parseVersionNumber(const QString& text, const QLocale& loc
     qsizetype at = 0;
     if (at < body.size() && (body.at(at) == QLatin1Char('+') || body.at(at) == QLatin1Char('-')))
         plain.append(body.at(at++));
-    qsizetype digits = takeDigits(body, at, plain);
+    if (takeDigits(body, at, plain) == 0)
+        return std::nullopt;
     if (!separator.isEmpty() && QStringView(body).mid(at).startsWith(separator)) {
         at += separator.size();
         plain.append(QLatin1Char('.'));
-        digits += takeDigits(body, at, plain);
+        if (takeDigits(body, at, plain) == 0)
+            return std::nullopt;
     }
-    if (digits == 0)
-        return std::nullopt;
     if (at < body.size() && (body.at(at) == QLatin1Char('e') || body.at(at) == QLatin1Char('E'))) {
         plain.append(QLatin1Char('e'));
         ++at;

@@ -14,9 +14,9 @@ namespace marovia::lookups {
 inline constexpr double kOwnVersion = 1.4;
 
 // The system's text-to-number rule: optional blanks (U+0020) at both ends, an optional
-// sign, digits with at most one decimal separator of the locale among or around them
-// (at least one digit), an optional exponent (E or e, optional sign, digits), and
-// nothing else. A number out of the double range does not convert.
+// sign, digits, optionally the locale's decimal separator followed by digits, an
+// optional exponent (E or e, optional sign, digits), and nothing else: "2." and ".5"
+// are no numbers. A number out of the double range does not convert.
 std::optional<double> parseVersionNumber(const QString& text, const QLocale& locale);
 
 // True when "/version.html" on the maker's host names a number greater than

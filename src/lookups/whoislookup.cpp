@@ -37,7 +37,7 @@ QString whoisRecord(const Settings& settings, const QString& siteText)
     const std::array<QStringView, 2> markers { kStartMarker, kNoticeMarker };
     record = removeLiterals(record, markers);
     // Line feeds that already follow a CR get one more CR: the memo shows CR CR LF as one break.
-    record.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    record = replaceAll(record, u"\n", u"\r\n");
     return record.isEmpty() ? timeoutText() : record;
 }
 

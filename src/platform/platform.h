@@ -16,13 +16,30 @@ QString ansiCodePageName();
 void processMessages();
 
 // Opens a web address in the browser. ownerWindow is the native handle of the
-// window that asks (used as the owner on Windows).
-void startBrowser(const QString& address, quintptr ownerWindow);
+// window that asks (used as the owner on Windows). False when no browser started.
+bool startBrowser(const QString& address, quintptr ownerWindow);
 
 // The folder that holds the data folder. A portable copy keeps its data beside the
 // executable; an installed program, and a copy in a folder it cannot write, keep it in
-// the per-user application data folder (QStandardPaths::AppLocalDataLocation).
+// the per-user data folder, where a data folder found at the former per-user place is
+// moved first.
 QString dataFolderBase();
+
+// The per-user data folder: ~/.local/share/marovia (under XDG_DATA_HOME when that is
+// set), %LOCALAPPDATA%\Marovia on Windows.
+QString perUserDataFolder();
+
+// Where earlier versions kept it: <the same data location>/Marovia/Marovia.
+QString formerPerUserDataFolder();
+
+// Moves the data folder "kavix", whole, from the former folder into the current one when
+// only the former holds one, and removes the former folders it leaves empty. Returns the
+// folder that holds the data now: the former one when the move failed.
+QString moveFormerDataFolder(const QString& former, const QString& current);
+
+// The per-user folder for the files of a running program (the one-copy lock and its
+// socket): XDG_RUNTIME_DIR on Linux, the user's temporary folder on Windows.
+QString runtimeFolder();
 
 // Where the installation marks an installed program, relative to the prefix whose bin
 // folder holds the executable.
@@ -37,10 +54,11 @@ bool keepsDataBesideExecutable(const QString& executableFolder);
 
 // Seams for tests: replace the real behaviour; an empty function restores it.
 void setProcessMessagesHook(std::function<void()> hook);
-void setBrowserStarter(std::function<void(const QString& address, quintptr ownerWindow)> starter);
+void setBrowserStarter(std::function<bool(const QString& address, quintptr ownerWindow)> starter);
 
 namespace detail {
-void startSystemBrowser(const QString& address, quintptr ownerWindow);
+bool startSystemBrowser(const QString& address, quintptr ownerWindow);
+QString perUserFolderName();
 QString systemAnsiCodePageName();
 }  // namespace detail
 

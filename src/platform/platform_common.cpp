@@ -13,9 +13,9 @@ std::function<void()>& processMessagesHook()
     return hook;
 }
 
-std::function<void(const QString&, quintptr)>& browserStarter()
+std::function<bool(const QString&, quintptr)>& browserStarter()
 {
-    static std::function<void(const QString&, quintptr)> starter;
+    static std::function<bool(const QString&, quintptr)> starter;
     return starter;
 }
 }  // namespace
@@ -33,12 +33,11 @@ void processMessages()
         QCoreApplication::processEvents();
 }
 
-void startBrowser(const QString& address, quintptr ownerWindow)
+bool startBrowser(const QString& address, quintptr ownerWindow)
 {
     if (browserStarter())
-        browserStarter()(address, ownerWindow);
-    else
-        detail::startSystemBrowser(address, ownerWindow);
+        return browserStarter()(address, ownerWindow);
+    return detail::startSystemBrowser(address, ownerWindow);
 }
 
 bool isInstalledProgram(const QString& executableFolder)
@@ -54,12 +53,39 @@ bool keepsDataBesideExecutable(const QString& executableFolder)
     return !isInstalledProgram(executableFolder) && QFileInfo(executableFolder).isWritable();
 }
 
+QString perUserDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(detail::perUserFolderName());
+}
+
+QString formerPerUserDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Marovia/Marovia"));
+}
+
+QString moveFormerDataFolder(const QString& former, const QString& current)
+{
+    const QString kavix = QStringLiteral("kavix");
+    const QDir formerFolder(former);
+    if (!formerFolder.exists(kavix) || QDir(current).exists(kavix))
+        return current;
+    QDir().mkpath(current);
+    if (!QDir().rename(formerFolder.filePath(kavix), QDir(current).filePath(kavix)))
+        return former;
+    // On Windows the current folder is the former one's parent: it stays, holding kavix.
+    QDir().rmdir(former);
+    QDir().rmdir(QFileInfo(former).path());
+    return current;
+}
+
 QString dataFolderBase()
 {
     const QString executableFolder = QCoreApplication::applicationDirPath();
     if (keepsDataBesideExecutable(executableFolder))
         return executableFolder;
-    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString perUser = moveFormerDataFolder(formerPerUserDataFolder(), perUserDataFolder());
     QDir().mkpath(perUser);
     return perUser;
 }
@@ -69,7 +95,7 @@ void setProcessMessagesHook(std::function<void()> hook)
     processMessagesHook() = std::move(hook);
 }
 
-void setBrowserStarter(std::function<void(const QString&, quintptr)> starter)
+void setBrowserStarter(std::function<bool(const QString&, quintptr)> starter)
 {
     browserStarter() = std::move(starter);
 }

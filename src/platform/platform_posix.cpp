@@ -2,6 +2,7 @@
 #include "platform/fontpreload.h"
 
 #include <QDesktopServices>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <fontconfig/fontconfig.h>
@@ -28,12 +29,26 @@ void FontConfigurationPreload::finish()
 
 }  // namespace marovia::platform
 
+namespace marovia::platform {
+
+QString runtimeFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+}  // namespace marovia::platform
+
 namespace marovia::platform::detail {
 
 // Internet Explorer exists only on Windows: the user's default browser opens the address.
-void startSystemBrowser(const QString& address, quintptr)
+bool startSystemBrowser(const QString& address, quintptr)
 {
-    QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+    return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+}
+
+QString perUserFolderName()
+{
+    return QStringLiteral("marovia");
 }
 
 QString systemAnsiCodePageName()

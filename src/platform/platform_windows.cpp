@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 #include "platform/fontpreload.h"
 
+#include <QDir>
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -13,12 +15,28 @@ void FontConfigurationPreload::finish() { }
 
 }  // namespace marovia::platform
 
+namespace marovia::platform {
+
+QString runtimeFolder()
+{
+    return QDir::tempPath();
+}
+
+}  // namespace marovia::platform
+
 namespace marovia::platform::detail {
 
-void startSystemBrowser(const QString& address, quintptr ownerWindow)
+// The shell's answer is above 32 when the program started.
+bool startSystemBrowser(const QString& address, quintptr ownerWindow)
 {
-    ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), L"open", L"IEXPLORE.EXE",
-                  reinterpret_cast<LPCWSTR>(address.utf16()), nullptr, SW_SHOWNORMAL);
+    const HINSTANCE started = ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), L"open", L"IEXPLORE.EXE",
+        reinterpret_cast<LPCWSTR>(address.utf16()), nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(started) > 32;
+}
+
+QString perUserFolderName()
+{
+    return QStringLiteral("Marovia");
 }
 
 QString systemAnsiCodePageName()

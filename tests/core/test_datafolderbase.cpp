@@ -87,4 +87,75 @@ TEST(DataFolderBase, ATestProgramInTheBuildFolderIsAPortableCopy)
     EXPECT_EQ(platform::dataFolderBase(), QCoreApplication::applicationDirPath());
 }
 
+TEST(DataFolderBase, ThePerUserFolderFollowsXdgDataHome)
+{
+    QTemporaryDir scratch;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.path()));
+    EXPECT_EQ(platform::perUserDataFolder(), scratch.path() + "/marovia");
+    EXPECT_EQ(platform::formerPerUserDataFolder(), scratch.path() + "/Marovia/Marovia");
+    if (saved.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", saved);
+}
+
+struct FormerFolderCase {
+    const char* name;
+    const char* former; // relative to a scratch folder
+    const char* current;
+    bool formerHoldsData;
+    bool currentHoldsData;
+    bool moved;
+};
+
+const FormerFolderCase kFormerFolderCases[] = {
+    { "OnlyTheFormerHoldsData", "Marovia/Marovia", "marovia", true, false, true },
+    { "BothHoldData", "Marovia/Marovia", "marovia", true, true, false },
+    { "NothingAtTheFormerPlace", "Marovia/Marovia", "marovia", false, false, false },
+    // Windows: %LOCALAPPDATA%\Marovia\Marovia moves up into %LOCALAPPDATA%\Marovia.
+    { "FormerInsideTheCurrent", "Marovia/Marovia", "Marovia", true, false, true },
+};
+
+class FormerFolderTest : public ::testing::TestWithParam<FormerFolderCase> { };
+
+TEST_P(FormerFolderTest, MovesTheDataFolderWholeOnce)
+{
+    const FormerFolderCase& row = GetParam();
+    QTemporaryDir scratch;
+    const QDir root(scratch.path());
+    const QString former = root.filePath(QString::fromLatin1(row.former));
+    const QString current = root.filePath(QString::fromLatin1(row.current));
+    const auto fill = [](const QString& folder, const QByteArray& site) {
+        ASSERT_TRUE(QDir().mkpath(folder + "/kavix/data"));
+        QFile sites(folder + "/kavix/website.txt");
+        ASSERT_TRUE(sites.open(QIODevice::WriteOnly));
+        sites.write(site + "\r\n");
+        QFile record(folder + "/kavix/data/" + QString::fromLatin1(site) + ".txt");
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    };
+    if (row.formerHoldsData)
+        fill(former, "former.test");
+    if (row.currentHoldsData)
+        fill(current, "current.test");
+
+    EXPECT_EQ(platform::moveFormerDataFolder(former, current), current);
+    const auto sitesOf = [](const QString& folder) {
+        QFile file(folder + "/kavix/website.txt");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    if (row.moved) {
+        EXPECT_EQ(sitesOf(current), "former.test\r\n");
+        EXPECT_TRUE(QFileInfo::exists(current + "/kavix/data/former.test.txt"));
+        EXPECT_FALSE(QFileInfo::exists(former)) << "the emptied former folder goes";
+        EXPECT_FALSE(QFileInfo::exists(root.filePath("Marovia")) && row.current != std::string("Marovia"));
+    } else {
+        EXPECT_EQ(sitesOf(current), row.currentHoldsData ? QByteArray("current.test\r\n") : QByteArray());
+        EXPECT_EQ(sitesOf(former), row.formerHoldsData ? QByteArray("former.test\r\n") : QByteArray());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FormerFolderTest, ::testing::ValuesIn(kFormerFolderCases),
+    [](const ::testing::TestParamInfo<FormerFolderCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -164,6 +164,10 @@ TEST(DataFolder, OnlyPlainFileNamesNameRecordFiles)
         EXPECT_TRUE(DataFolder::isPlainFileName(entry)) << entry;
     for (const char* entry : { "", ".", "..", "../x", "a/b", "a\\b", "/etc/passwd" })
         EXPECT_FALSE(DataFolder::isPlainFileName(entry)) << entry;
+    // A NUL would cut the name short ("notes\0x" opened "notes"); no control character names a file.
+    for (const QString& entry : { QString::fromUtf8("notes\0x", 7), QStringLiteral("a\tb"),
+             QStringLiteral("a\rb"), QStringLiteral("a\x7f"), u"a\u0085b"_qs, QStringLiteral("\x1b") })
+        EXPECT_FALSE(DataFolder::isPlainFileName(entry)) << entry.toStdString();
 }
 
 }  // namespace

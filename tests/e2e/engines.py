@@ -7,6 +7,7 @@ and header block is appended to the log file given as the second argument.
 """
 import http.server
 import sys
+import time
 
 GBK = "gbk"
 UTF8 = "utf-8"
@@ -33,8 +34,34 @@ PAGES = {
     "data.alexa.com": [("/data/", '<ALEXA><SD><REACH RANK="35,821"/></SD></ALEXA>', UTF8)],
     "www.chinarank.org.cn": [("/overview/Info.do?url=",
                               '<span class="bold">当前排名：</span><span class="rank_font_y2">12,345</span>', GBK)],
-    "whois.hichina.com": [("/cgi-bin/whois", "<!-- start -->\n域名：ab.test\n注册商：示例\n友情提示", GBK)],
+    "whois.hichina.com": [("/cgi-bin/whois?domain=lines27.test",
+                           "<!-- start -->" + "".join(f"第{i}行：示例\n" for i in range(1, 28)) + "友情提示", GBK),
+                          ("/cgi-bin/whois?domain=big.test", None, GBK),
+                          ("/cgi-bin/whois", "<!-- start -->\n域名：ab.test\n注册商：示例\n友情提示", GBK)],
 }
+
+# A whois page of 50 MiB without the markers, made once.
+BIG_PAGE_LINE = "nameserver: ns.big.test 注册信息\n"
+BIG_PAGE_BYTES = 50 * 1024 * 1024
+_big_body = None
+
+
+def big_body():
+    global _big_body
+    if _big_body is None:
+        line = BIG_PAGE_LINE.encode(GBK)
+        _big_body = line * (BIG_PAGE_BYTES // len(line))
+    return _big_body
+
+
+def version_answer():
+    """The version page's body and its delay, from the control file when there is one."""
+    try:
+        with open(CONTROL, encoding="utf-8") as control:
+            body, delay = control.read().split("\n")[:2]
+            return body, float(delay)
+    except (OSError, ValueError):
+        return "1.5", 0.0
 
 
 class Engines(http.server.BaseHTTPRequestHandler):
@@ -46,14 +73,20 @@ class Engines(http.server.BaseHTTPRequestHandler):
         host = self.headers.get("Host", "").split(":")[0]
         for prefix, page, encoding in PAGES.get(host, []):
             if self.path.startswith(prefix):
+                if self.path == "/version.html":
+                    page, delay = version_answer()
+                    time.sleep(delay)
                 self.answer(200, page, encoding)
                 return
         self.answer(404, "not found", UTF8)
 
     def answer(self, status, page, encoding):
         # The version page's whole body is the number; the others are HTML pages.
-        text = page if self.path == "/version.html" else "<html><body>" + page + "</body></html>"
-        body = text.encode(encoding)
+        if page is None:
+            body = big_body()
+        else:
+            text = page if self.path == "/version.html" else "<html><body>" + page + "</body></html>"
+            body = text.encode(encoding)
         self.send_response_only(status)
         charset = "; charset=utf-8" if encoding == UTF8 else ""
         self.send_header("Content-Type", "text/html" + charset)
@@ -69,4 +102,6 @@ class Engines(http.server.BaseHTTPRequestHandler):
 if __name__ == "__main__":
     port = int(sys.argv[1])
     LOG = sys.argv[2]
+    # Optional: a file whose first line is the version page's body and second its delay in seconds.
+    CONTROL = sys.argv[3] if len(sys.argv) > 3 else ""
     http.server.ThreadingHTTPServer(("127.0.0.1", port), Engines).serve_forever()

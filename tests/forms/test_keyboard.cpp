@@ -20,8 +20,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -116,7 +118,10 @@ protected:
     void SetUp() override
     {
         setErrorBoxRecorder([this](const QString& text) { errorBoxes.append(text); });
-        platform::setBrowserStarter([this](const QString& address, quintptr) { browserStarts.append(address); });
+        platform::setBrowserStarter([this](const QString& address, quintptr) {
+            browserStarts.append(address);
+            return true;
+        });
         windows = std::make_unique<Windows>();
     }
 
@@ -429,6 +434,53 @@ TEST_F(KeyboardTest, EnterOrSpaceOnALinkOpensTheMakersSite)
         EXPECT_EQ(browserStarts, QStringList({ "http://" + kMakerHost, "http://" + kMakerHost }));
         window->hide();
     }
+}
+
+TEST_F(KeyboardTest, EscapeClosesAnOpenListBeforeTheWindow)
+{
+    TfrmWhois* whois = frmWhois;
+    showActive(whois);
+    whois->txtUrl->addItems({ "ab.test", "cd.test" });
+    whois->txtUrl->setFocus();
+    whois->txtUrl->showPopup();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(whois->isVisible()) << "the first Escape closes only the list";
+    showActive(whois);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : whois, Qt::Key_Escape);
+    EXPECT_TRUE(whois->isHidden());
+}
+
+// Typed text must reach the control the window means it for, at every opening.
+TEST_F(KeyboardTest, WindowsOpenWithTheFocusWhereTypingBelongs)
+{
+    TfrmMain& main = windows->main;
+    showActive(&main);
+    main.bsSkinSpeedButton3->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmIP->windowHandle(); }));
+    EXPECT_EQ(QApplication::focusWidget(), frmIP->btnCX);
+    QTest::keyClicks(QApplication::focusWidget(), "8.8");
+    EXPECT_EQ(frmIP->txtIP->text(), u"请输入IP地址或者域名"_qs)
+        << "typing into a fresh IP window changes nothing";
+    frmIP->hide();
+
+    // The editor saved by a mouse click on its button, then opened again.
+    showActive(&main);
+    main.btnSite->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmManiSite->windowHandle(); }));
+    QTest::mouseClick(frmManiSite->brnSave, Qt::LeftButton);
+    ASSERT_TRUE(frmManiSite->isHidden());
+    showActive(&main);
+    main.btnSite->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmManiSite->windowHandle(); }));
+    EXPECT_EQ(QApplication::focusWidget(), frmManiSite->MoUrl);
+    QTest::keyClicks(QApplication::focusWidget(), "ef.test");
+    EXPECT_TRUE(frmManiSite->MoUrl->toPlainText().contains("ef.test"));
+    EXPECT_TRUE(frmManiSite->isVisible());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main window: the query run, the record line, start-up, activation, toolbar and tray.
 
 #include "about/about.h"
+#include "common/browserstart.h"
 #include "common/errorbox.h"
 #include "common/placement.h"
 #include "data/recordline.h"
@@ -18,9 +19,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -92,7 +95,10 @@ protected:
             *host = server.hostPort();
         context.now = [this] { return clock; };
         setErrorBoxRecorder([this](const QString& text) { errorBoxes << text; });
-        platform::setBrowserStarter([this](const QString& address, quintptr) { addresses << address; });
+        platform::setBrowserStarter([this](const QString& address, quintptr) {
+            addresses << address;
+            return true;
+        });
     }
     void TearDown() override
     {
@@ -373,6 +379,40 @@ TEST_F(MainWindowTest, SitesListIsReadWithEachByteOrderMark)
     }
 }
 
+// A save killed before its final rename leaves its temporary beside the file. The start
+// removes such leftovers of its own saves, once they are a minute old, and nothing else.
+TEST_F(MainWindowTest, StartRemovesLeftoversOfInterruptedSaves)
+{
+    makeDataFolder("ab.test\r\n");
+    const QString folder = context.dataFolder.folderPath() + QLatin1Char('/');
+    const QString records = context.dataFolder.recordFolderPath() + QLatin1Char('/');
+    const struct {
+        QString path;
+        int ageSeconds;
+        bool removed;
+    } files[] = {
+        { folder + "website.txt.vrcBIl", 120, true },
+        { records + "ab.test.txt.Q0x9Zk", 61, true },
+        { folder + "website.txt.a1b2c3", 30, false }, // a save that may still be running
+        { folder + "website.txt.bak", 120, false },
+        { folder + "notes.txt.vrcBIl", 120, false }, // no save of ours writes it there
+        { records + "ab.test.txt.vrc-Il", 120, false },
+        { records + "ab.test.txt", 120, false },
+        { base.path() + "/website.txt.vrcBIl", 120, false },
+    };
+    for (const auto& file : files) {
+        writeFile(file.path, "x");
+        QFile handle(file.path);
+        ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            handle.setFileTime(kAfternoon.addSecs(-file.ageSeconds), QFileDevice::FileModificationTime));
+    }
+    open();
+    for (const auto& file : files)
+        EXPECT_EQ(QFile::exists(file.path), !file.removed) << file.path.toStdString();
+    EXPECT_EQ(window->txtUrl->count(), 1);
+}
+
 TEST_F(MainWindowTest, ActivationReloadsTheListAndKeepsTheTypedText)
 {
     makeDataFolder("a.test");
@@ -420,6 +460,47 @@ TEST_F(MainWindowTest, BrowserAddressesOfToolbarGridAndTray)
                                         "http://maker.test" }));
 }
 
+// With no browser to start, each start says so and shows the address to copy.
+TEST_F(MainWindowTest, ABrowserThatCannotStartIsReportedWithItsAddress)
+{
+    makeDataFolder("");
+    open();
+    platform::setBrowserStarter([this](const QString& address, quintptr) {
+        addresses << address;
+        return false;
+    });
+    QStringList reported;
+    setBrowserFailureRecorder([&](const QString& address) { reported << address; });
+    window->txtUrl->setEditText("ab.test");
+    window->bsSkinSpeedButton4->click();
+    window->StringGDDblClick();
+    window->N7->trigger();
+    window->N9->trigger();
+    setBrowserFailureRecorder({});
+    EXPECT_EQ(reported, addresses);
+    EXPECT_EQ(reported,
+        (QStringList { "http://maker.test/?domain=ab.test", "http://maker.test/?domain=ab.test",
+            "http://maker.test", "http://maker.test" }));
+}
+
+TEST_F(MainWindowTest, TheBrowserFailureBoxShowsTheAddressAsSelectableText)
+{
+    const QString address = QStringLiteral("http://maker.test/?domain=ab.test");
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "Marovia");
+        EXPECT_TRUE(box->text().contains(u"浏览器"_qs)) << box->text().toStdString();
+        const QList<QLabel*> labels = box->findChildren<QLabel*>();
+        const auto shown
+            = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == address; });
+        ASSERT_NE(shown, labels.end()) << "the address stands alone in the box";
+        EXPECT_TRUE((*shown)->textInteractionFlags() & Qt::TextSelectableByMouse);
+        box->accept();
+    });
+    showBrowserFailure(nullptr, address);
+}
+
 TEST_F(MainWindowTest, TrayMenuMakesAFurtherAboutWindowThatTheToolbarShows)
 {
     makeDataFolder("");
@@ -461,6 +542,7 @@ TEST_F(MainWindowTest, EveryCloseRequestHidesTheWindowAndChecksForAnUpdate)
         window->show();
         EXPECT_FALSE(window->close());
         EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isCheckingForUpdate(); }));
         EXPECT_TRUE(frmUpdate->isVisible()) << "close " << close;
         frmUpdate->hide();
     }
@@ -471,8 +553,36 @@ TEST_F(MainWindowTest, EveryCloseRequestHidesTheWindowAndChecksForAnUpdate)
     server.setHandler([](const Request&) { return Reply::ok("1.4"); });
     window->show();
     window->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isCheckingForUpdate(); }));
     EXPECT_FALSE(frmUpdate->isVisible());
     EXPECT_FALSE(window->isVisible());
+}
+
+// Brought back from the tray and closed while the version page is still pending: that
+// close hides the window too and makes its own request.
+TEST_F(MainWindowTest, ACloseWhileTheCheckWaitsHidesTheWindowAndChecksAgain)
+{
+    makeDataFolder("");
+    context.settings.makerHost = server.hostPort();
+    open();
+    window->setTrayAvailable(true);
+    frmUpdate = new TfrmUpdate(context, window.get());
+    bool closedAgain = false;
+    server.setHandler([&](const Request&) {
+        if (server.requests().size() == 1) {
+            QTimer::singleShot(0, window.get(), [&] {
+                window->N6->trigger();
+                closedAgain = !window->close();
+            });
+        }
+        return Reply::steps().wait(200).send("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n1.5").close();
+    });
+    window->show();
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closedAgain && !window->isCheckingForUpdate(); }));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_TRUE(frmUpdate->isVisible());
 }
 
 TEST_F(MainWindowTest, ExitDuringAQueryRunEndsTheProgramAfterTheRun)

@@ -88,6 +88,7 @@ protected:
         setErrorBoxRecorder([this](const QString& text) { errorBoxes.append(text); });
         platform::setBrowserStarter([this](const QString& address, quintptr owner) {
             browserStarts.append({ address, owner });
+            return true;
         });
     }
 
@@ -179,27 +180,47 @@ QByteArray linesPage(int lines)
     return gbk(QString(u"注册信息\n"_qs).repeated(lines));
 }
 
-TEST_F(WhoisWindowTest, ScrollBarComesOnAboveTwentySevenLinesAndStays)
+// The bar follows what the memo shows at its font: at the skin's 12 px font fewer than the
+// 27 lines of an 11 px font fit, so a 27-line record scrolls.
+TEST_F(WhoisWindowTest, ScrollBarComesOnWhenTheLinesExceedWhatTheMemoShowsAndStays)
 {
     TfrmWhois window(context);
     window.show();
     const auto barPolicy = [&] { return window.MoWhois->verticalScrollBarPolicy(); };
     ASSERT_EQ(barPolicy(), Qt::ScrollBarAlwaysOff);
-
-    server.enqueue(Reply::ok(linesPage(27)));
+    server.enqueue(Reply::ok(linesPage(1)));
     window.btnCXClick();
-    EXPECT_EQ(window.memoLineCount(), 27) << "the empty line after the last break does not count";
+    const int shown = window.visibleLineCount(); // lines of this record's height
+
+    ASSERT_GT(shown, 10);
+    ASSERT_LT(shown, 27);
+
+    server.enqueue(Reply::ok(linesPage(shown)));
+    window.btnCXClick();
+    EXPECT_EQ(window.memoLineCount(), shown) << "the empty line after the last break does not count";
     EXPECT_EQ(barPolicy(), Qt::ScrollBarAlwaysOff);
 
-    server.enqueue(Reply::ok(linesPage(28)));
+    server.enqueue(Reply::ok(linesPage(shown + 1)));
     window.btnCXClick();
-    EXPECT_EQ(window.memoLineCount(), 28);
+    EXPECT_EQ(window.memoLineCount(), shown + 1);
     EXPECT_EQ(barPolicy(), Qt::ScrollBarAlwaysOn);
 
     server.enqueue(Reply::ok(linesPage(1)));
     window.btnCXClick();
     EXPECT_EQ(window.memoLineCount(), 1);
     EXPECT_EQ(barPolicy(), Qt::ScrollBarAlwaysOn) << "the scroll bar is never switched off again";
+}
+
+TEST_F(WhoisWindowTest, ATwentySevenLineRecordScrolls)
+{
+    TfrmWhois window(context);
+    window.show();
+    server.enqueue(Reply::ok(linesPage(27)));
+    window.btnCXClick();
+    EXPECT_EQ(window.memoLineCount(), 27);
+    EXPECT_EQ(window.MoWhois->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    window.MoWhois->verticalScrollBar()->setValue(window.MoWhois->verticalScrollBar()->maximum());
+    EXPECT_GT(window.MoWhois->verticalScrollBar()->maximum(), 0) << "the last lines can be scrolled to";
 }
 
 TEST_F(WhoisWindowTest, WrappedLinesCountForTheScrollBar)
@@ -210,7 +231,7 @@ TEST_F(WhoisWindowTest, WrappedLinesCountForTheScrollBar)
         QByteArray("<!-- start -->") + QByteArray("nameserver ").repeated(400) + gbk(u"友情提示"_qs)));
     window.btnCXClick();
     EXPECT_EQ(window.MoWhois->blockCount(), 1);
-    EXPECT_GT(window.memoLineCount(), TfrmWhois::kScrollBarLines);
+    EXPECT_GT(window.memoLineCount(), window.visibleLineCount());
     EXPECT_EQ(window.MoWhois->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
@@ -263,6 +284,62 @@ TEST_F(WhoisWindowTest, ClickDuringALookupNestsASecondOne)
     EXPECT_EQ(memoAfterInner, u"内层记录"_qs);
     EXPECT_EQ(window.MoWhois->toPlainText(), u"外层记录"_qs);
 }
+
+// ---- Big answers ----
+
+constexpr qsizetype kMemoLimit = qsizetype(1) << 20;
+const QString kCutLine = u"……（内容过长，已截断）"_qs;
+
+// An answer of many megabytes would freeze the window while the memo lays it out: what the
+// memo shows stops at 1 MiB of text, with a last line that says so.
+struct BigAnswer {
+    const char* name;
+    qsizetype pageLines; // lines of 16 characters, line break included
+    bool cut;
+};
+
+const BigAnswer kBigAnswers[] = {
+    { "JustBelowTheLimit", kMemoLimit / 16 - 1, false },
+    { "ThreeMebibytes", 3 * kMemoLimit / 16, true },
+};
+
+class BigAnswerTest : public SideWindowTest, public ::testing::WithParamInterface<BigAnswer> { };
+
+QByteArray lines16(qsizetype count)
+{
+    return QByteArray("nameserver.abc.\n").repeated(count); // 15 characters and a line feed
+}
+
+TEST_P(BigAnswerTest, WhoisMemoIsCutAtOneMebibyte)
+{
+    TfrmWhois window(context);
+    window.show();
+    server.enqueue(Reply::ok(lines16(GetParam().pageLines)));
+    window.btnCXClick();
+    const QString shown = window.MoWhois->toPlainText();
+    EXPECT_EQ(shown.endsWith(QLatin1Char('\n') + kCutLine), GetParam().cut);
+    if (GetParam().cut) {
+        EXPECT_EQ(shown.size(), kMemoLimit + kCutLine.size()) << "the cut falls on a line end here";
+        EXPECT_TRUE(shown.startsWith("nameserver.abc.\nnameserver.abc.\n"));
+        EXPECT_EQ(window.MoWhois->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    } else {
+        EXPECT_EQ(shown, QString::fromLatin1(lines16(GetParam().pageLines)));
+    }
+}
+
+TEST_P(BigAnswerTest, IpMemoIsCutAtOneMebibyte)
+{
+    server.enqueue(Reply::ok(""));
+    TfrmIP window(context);
+    server.enqueue(Reply::ok(lines16(GetParam().pageLines)));
+    window.btnCXClick();
+    const QString shown = window.MoIP->toPlainText();
+    EXPECT_EQ(shown.endsWith(QLatin1Char('\n') + kCutLine), GetParam().cut);
+    EXPECT_EQ(shown.size(), GetParam().cut ? kMemoLimit + kCutLine.size() : GetParam().pageLines * 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BigAnswerTest, ::testing::ValuesIn(kBigAnswers),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The IP lookup window ----
 

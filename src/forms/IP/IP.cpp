@@ -74,6 +74,8 @@ void TfrmIP::showEvent(QShowEvent* event)
     SkinWindow::showEvent(event);
     if (event->spontaneous())
         return;
+    // The query button comes first in the tab order: typed text never lands on the prompt.
+    btnCX->setFocus();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(centredPlacement(screen->geometry(), frameGeometry().size()));
 }

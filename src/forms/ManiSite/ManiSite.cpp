@@ -100,6 +100,9 @@ void TfrmManiSite::setVisible(bool visible)
             placeCentred();
     }
     SkinWindow::setVisible(visible);
+    // A save by mouse leaves the focus on its button; typing belongs in the box.
+    if (visible)
+        MoUrl->setFocus();
 }
 
 void TfrmManiSite::placeCentred()

@@ -1,11 +1,11 @@
 #include "about/about.h"
 
 #include "common/accessibility.h"
+#include "common/browserstart.h"
 #include "common/clicks.h"
 #include "common/errorbox.h"
 #include "common/placement.h"
 #include "mainFrm/mainFrm.h"
-#include "platform/platform.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -45,7 +45,7 @@ void TfrmAbout::skinApplied()
 
 void TfrmAbout::bsSkinLinkLabel1Click()
 {
-    platform::startBrowser(context_.settings.makerAddress(), winId());
+    openInBrowser(this, context_.settings.makerAddress());
 }
 
 void TfrmAbout::showEvent(QShowEvent* event)

@@ -2,8 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QShortcut>
 
 namespace marovia::forms {
 namespace {
@@ -40,12 +40,36 @@ QAccessibleInterface* valueLabelFactory(const QString& className, QObject* objec
     return new ValueLabelAccessible(static_cast<ValueLabel*>(object));
 }
 
+// Escape reaches the window only when no control used it: an open drop-down list or menu
+// is a window of its own and takes its Escape first (a shortcut would see it before them).
+class EscapeCloses : public QObject {
+public:
+    explicit EscapeCloses(QWidget* window)
+        : QObject(window)
+        , window_(window)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            window_->close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 } // namespace
 
 void closeOnEscape(QWidget* window)
 {
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+    window->installEventFilter(new EscapeCloses(window));
 }
 
 void installAccessibility()

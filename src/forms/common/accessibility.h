@@ -16,7 +16,8 @@ public:
     using QLabel::QLabel;
 };
 
-// Escape closes a side window, as the close button of its caption does (closing hides it).
+// Escape closes a side window, as the close button of its caption does (closing hides it);
+// an open drop-down list or menu of the window is closed first.
 void closeOnEscape(QWidget* window);
 
 // Makes the value labels read as said above. Call once, after the application object

@@ -37,6 +37,8 @@ public:
     void btnQureClick();
     void SaveToFile(const QString& pageRank);
     bool isQueryRunning() const { return running_; }
+    // True from a close request until its update check has ended.
+    bool isCheckingForUpdate() const { return updateChecks_ > 0; }
 
     // Toolbar, grid and tray.
     void btnSiteClick();
@@ -102,12 +104,14 @@ private:
     void saveListedSite(const QString& site, qint32 pageRank);
     QString sitePageAddress(const QString& site) const;
     void startBrowser(const QString& address);
+    void checkForUpdate();
     void showWindow(QWidget* window);
 
     const AppContext& context_;
     Ui::TfrmMain ui;
     bool running_ = false;
     bool trayAvailable_ = false;
+    int updateChecks_ = 0;
 };
 
 

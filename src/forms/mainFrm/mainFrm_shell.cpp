@@ -7,12 +7,12 @@
 #include "Jilu/Jilu.h"
 #include "ManiSite/ManiSite.h"
 #include "about/about.h"
+#include "common/browserstart.h"
 #include "common/errorbox.h"
 #include "common/pictures.h"
 #include "common/placement.h"
 #include "lookups/updatecheck.h"
 #include "net/pagefetch.h"
-#include "platform/platform.h"
 #include "text/textfile.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -46,6 +47,7 @@ void TfrmMain::placeNearScreenCorner()
 void TfrmMain::prepareDataFolder()
 {
     const data::DataFolder& folder = context_.dataFolder;
+    folder.removeSaveLeftovers(context_.now());
     if (QFileInfo(folder.folderPath()).isDir() && QFileInfo::exists(folder.sitesListPath())) {
         txtUrl->addItems(text::readLines(folder.sitesListPath()));
         txtUrl->setEditText(QString());
@@ -73,7 +75,7 @@ QString TfrmMain::sitePageAddress(const QString& site) const
 
 void TfrmMain::startBrowser(const QString& address)
 {
-    platform::startBrowser(address, winId());
+    openInBrowser(this, address);
 }
 
 void TfrmMain::btnSiteClick() { showWindow(frmManiSite); }
@@ -179,6 +181,9 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 // Closing never ends the program: the window hides and the maker's version page
 // is asked for a newer release. Without a system tray the tray menu's exit
 // cannot be reached, so there a close request ends the program instead.
+// The check runs once the close has returned: Qt drops a close request that comes
+// while another is still in progress, so a check waiting inside the close would
+// swallow the next close of the window brought back from the tray.
 void TfrmMain::FormCloseQuery(bool& CanClose)
 {
     CanClose = false;
@@ -187,6 +192,14 @@ void TfrmMain::FormCloseQuery(bool& CanClose)
         return;
     }
     hide();
+    ++updateChecks_;
+    QMetaObject::invokeMethod(
+        this, [this] { guarded([this] { checkForUpdate(); }); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::checkForUpdate()
+{
+    const auto ended = qScopeGuard([this] { --updateChecks_; });
     if (lookups::updateAvailable(context_.settings, QLocale::system()))
         showWindow(frmUpdate);
 }

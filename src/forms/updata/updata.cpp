@@ -1,10 +1,10 @@
 #include "updata/updata.h"
 
 #include "common/accessibility.h"
+#include "common/browserstart.h"
 #include "common/clicks.h"
 #include "common/errorbox.h"
 #include "common/placement.h"
-#include "platform/platform.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -52,7 +52,7 @@ void TfrmUpdate::skinApplied()
 
 void TfrmUpdate::bsSkinLinkLabel1Click()
 {
-    platform::startBrowser(context_.settings.makerAddress(), winId());
+    openInBrowser(this, context_.settings.makerAddress());
 }
 
 } // namespace marovia::forms

@@ -72,7 +72,8 @@ void TfrmWhois::btnCXClick()
     setMemoText(QStringLiteral("\r\n正在查询......"));
     const QString record = lookups::WhoisLookup(context_.settings, txtUrl->currentText());
     setMemoText(record);
-    if (memoLineCount() > kScrollBarLines)
+    const int shown = visibleLineCount();
+    if (memoLineCount(shown) > shown)
         MoWhois->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
@@ -81,7 +82,7 @@ void TfrmWhois::setMemoText(const QString& text)
     MoWhois->setPlainText(memoDisplayText(text));
 }
 
-int TfrmWhois::memoLineCount() const
+int TfrmWhois::memoLineCount(int stopAbove) const
 {
     const QTextDocument* document = MoWhois->document();
     QAbstractTextDocumentLayout* layout = document->documentLayout();
@@ -91,8 +92,37 @@ int TfrmWhois::memoLineCount() const
             break;
         layout->blockBoundingRect(block); // lays the block out at the memo's width when it is not yet
         lines += block.layout()->lineCount();
+        if (lines > stopAbove)
+            break;
     }
     return lines;
+}
+
+// Lines differ in height (a Chinese line takes the taller fallback face), so the laid-out
+// lines are stacked until the viewport is full; below the text, its last line's height
+// stands for the lines that would follow.
+int TfrmWhois::visibleLineCount() const
+{
+    const QTextDocument* document = MoWhois->document();
+    QAbstractTextDocumentLayout* documentLayout = document->documentLayout();
+    const qreal room = MoWhois->viewport()->height() - 2 * document->documentMargin();
+    qreal used = 0;
+    qreal lineHeight = QFontMetricsF(MoWhois->font()).height();
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block == document->lastBlock() && block.text().isEmpty() && lines > 0)
+            break;
+        documentLayout->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            lineHeight = layout->lineAt(i).height();
+            if (used + lineHeight > room)
+                return lines;
+            used += lineHeight;
+            ++lines;
+        }
+    }
+    return lines + int((room - used) / lineHeight);
 }
 
 } // namespace marovia::forms

@@ -6,6 +6,8 @@
 
 #include "ui_whois.h"
 
+#include <limits>
+
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -15,9 +17,6 @@ namespace marovia::forms {
 class TfrmWhois : public SkinWindow {
     Q_OBJECT
 public:
-    // The memo switches its vertical scroll bar on above this many displayed lines.
-    static constexpr int kScrollBarLines = 27;
-
     explicit TfrmWhois(const AppContext& context, QWidget* parent = nullptr);
 
     // Each showing: the site box's list reloaded from the sites list.
@@ -26,7 +25,11 @@ public:
     void btnCXClick();
 
     // Lines as the memo displays them: wrapped lines count, an empty last line does not.
-    int memoLineCount() const;
+    // The count may stop once it is past stopAbove.
+    int memoLineCount(int stopAbove = std::numeric_limits<int>::max()) const;
+    // Whole lines the memo shows at its font and with its text; more switch its vertical
+    // scroll bar on.
+    int visibleLineCount() const;
 
     QComboBox* txtUrl;
     QPushButton* btnCX;
