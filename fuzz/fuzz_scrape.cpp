@@ -17,7 +17,7 @@ QString decodedPage(uint8_t how, QByteArrayView bytes)
     case 0:
         return text::decodeCodePage(bytes);
     case 1:
-        return text::decode(bytes, "UTF-8");
+        return text::decode(bytes, QStringConverter::Utf8);
     default:
         return QString::fromLatin1(bytes);
     }

@@ -6,6 +6,16 @@
 
 namespace marovia::platform {
 
+QStringDecoder ansiCodePageDecoder(QStringConverter::Flags flags)
+{
+    return QStringDecoder(QStringConverter::System, flags);
+}
+
+QStringEncoder ansiCodePageEncoder(QStringConverter::Flags flags)
+{
+    return QStringEncoder(QStringConverter::System, flags);
+}
+
 // Windows keeps its fonts ready; there is nothing to read ahead.
 FontConfigurationPreload::FontConfigurationPreload() = default;
 FontConfigurationPreload::~FontConfigurationPreload() = default;
@@ -19,11 +29,6 @@ void startSystemBrowser(const QString& address, quintptr ownerWindow)
 {
     ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), L"open", L"IEXPLORE.EXE",
                   reinterpret_cast<LPCWSTR>(address.utf16()), nullptr, SW_SHOWNORMAL);
-}
-
-QString systemAnsiCodePageName()
-{
-    return QStringLiteral("windows-%1").arg(GetACP());
 }
 
 }  // namespace marovia::platform::detail

@@ -38,7 +38,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "maintainer '$(field Maintainer)' has no address"
 depends=$(field Depends)
 echo "Depends: $depends"
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libre2- libicu; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libre2-; do
   [[ "$depends" == *"$library"* ]] || fail "Depends names no $library"
 done
 
