@@ -52,7 +52,7 @@ medians.
 - **Longest UI pause**: the largest gap between two firings of a 1 ms precise `QTimer` while
   `net::fetchPage` waits out its 2 s read time-out on a server that never answers. Baseline:
   the same timer while a `QEventLoop` runs for 2 s with no fetch.
-- **Scrape**: `scrapeFirstMatch` with the Baidu count markers on an 8 MB code page 936 result
+- **Scrape**: `spanBetween` with the Baidu count markers on an 8 MB code page 936 result
   page (decoded beforehand), the markers in its last bytes. Baseline: `QString::indexOf` of the
   opening literal, then of the closing literal after it.
 - **Domain check**: `IsValidDomain` (a fresh matcher each call) on five hostile
