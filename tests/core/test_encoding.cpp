@@ -85,7 +85,8 @@ class CodePageDecoding : public ::testing::TestWithParam<DecodeCase> { };
 
 TEST_P(CodePageDecoding, MatchesWindowsTable)
 {
-    EXPECT_EQ(decodeCodePage(bytes(GetParam().bytes)), QString::fromUtf16(GetParam().text.data(), GetParam().text.size()));
+    EXPECT_EQ(decodeCodePage(bytes(GetParam().bytes)),
+        QString::fromUtf16(GetParam().text.data(), GetParam().text.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, CodePageDecoding, ::testing::ValuesIn(kCodePageCases),
@@ -152,7 +153,8 @@ TEST(Utf16, BrokenUnitsBecomeReplacementCharacters)
     EXPECT_EQ(decode(bytes("610062"), QStringConverter::Utf16LE), QStringLiteral("a\uFFFD"));
     EXPECT_EQ(decode(bytes("00d86100"), QStringConverter::Utf16LE), QStringLiteral("\uFFFDa"));
     EXPECT_EQ(decode(bytes("0061dcdf"), QStringConverter::Utf16BE), QStringLiteral("a\uFFFD"));
-    EXPECT_EQ(decode(bytes("d83dde00dc00"), QStringConverter::Utf16BE), QString::fromUtf8("\U0001F600\uFFFD"));
+    EXPECT_EQ(
+        decode(bytes("d83dde00dc00"), QStringConverter::Utf16BE), QString::fromUtf8("\U0001F600\uFFFD"));
     // A high surrogate cut off by the end of the file is one character gone bad.
     EXPECT_EQ(decode(bytes("3d d8 0a"), QStringConverter::Utf16LE), QStringLiteral("\uFFFD"));
 }

@@ -45,7 +45,8 @@ std::ostream& operator<<(std::ostream& out, const SpanCase& c)
 
 const SpanCase kSpanCases[] = {
     // The lookups' markers, each on a small page.
-    { "BaiduCount", u"找到相关网页", u"篇", u"<p>百度为您找到相关网页约1,230篇，用时0.20秒</p>", u"找到相关网页约1,230篇" },
+    { "BaiduCount", u"找到相关网页", u"篇", u"<p>百度为您找到相关网页约1,230篇，用时0.20秒</p>",
+        u"找到相关网页约1,230篇" },
     { "GoogleSiteCount", u"获得约 <b>", u"</b> ", u"<div id=resultStats>获得约 <b>12,300</b> 条结果</div>",
         u"获得约 <b>12,300</b> " },
     { "GoogleLinkCount", u"有 <b>", u"</b> ", u"<div>共有 <b>45</b> 项符合</div>", u"有 <b>45</b> " },
@@ -54,8 +55,10 @@ const SpanCase kSpanCases[] = {
     { "SogouCount", u"<span>找到 ", u" <!--", u"<div><span>找到 约1,234 <!--resultbarnum:1234--> 条</span>",
         u"<span>找到 约1,234 <!--" },
     { "SosoCount", u"搜索到约", u"项结果", u"<div>搜索到约 2,345 项结果</div>", u"搜索到约 2,345 项结果" },
-    { "YoudaoCount", u"RESULT_NO=", u" DURATION=", u"<!-- RESULT_NO=42 DURATION=15 -->", u"RESULT_NO=42 DURATION=" },
-    { "BingCount", u"条结果，共 ", u" 条", u"<span>第 1-10 条结果，共 5,678 条</span>", u"条结果，共 5,678 条" },
+    { "YoudaoCount", u"RESULT_NO=", u" DURATION=", u"<!-- RESULT_NO=42 DURATION=15 -->",
+        u"RESULT_NO=42 DURATION=" },
+    { "BingCount", u"条结果，共 ", u" 条", u"<span>第 1-10 条结果，共 5,678 条</span>",
+        u"条结果，共 5,678 条" },
     { "BingCountWithAsciiComma", u"条结果，共 ", u" 条", u"<span>第 1-10 条结果,共 5,678 条</span>", u"" },
     { "PageRank", u"<strong>", u"</strong>", u"<p>PR: <strong> 6 </strong></p>", u"<strong> 6 </strong>" },
     { "SogouRank", u"搜狗评级:", u"/100", u"<div>搜狗评级:85/100</div>", u"搜狗评级:85/100" },
@@ -67,7 +70,8 @@ const SpanCase kSpanCases[] = {
         u"<td><span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">12,345</span></td>",
         u"<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">12,345</span>" },
     { "Whois", u"<!-- start -->", u"友情提示",
-        u"<html>\r\n<!-- start -->\r\nDomain Name: ab.test\r\n\tRegistrar: x\r\n友情提示：仅供参考\r\n</html>",
+        u"<html>\r\n<!-- start -->\r\nDomain Name: ab.test\r\n\tRegistrar: "
+        u"x\r\n友情提示：仅供参考\r\n</html>",
         u"<!-- start -->\r\nDomain Name: ab.test\r\n\tRegistrar: x\r\n友情提示" },
     { "OwnIp", u"您的IP是：", u"</div>", u"<div class=ip>您的IP是：[10.1.2.3] 来自：北京</div></div>",
         u"您的IP是：[10.1.2.3] 来自：北京</div>" },
@@ -125,8 +129,8 @@ TEST(SpanBetweenProperty, AgreesWithTheLazyPatternOnRandomTexts)
         const QString opening = randomText(3);
         const QString closing = randomText(3);
         ASSERT_EQ(spanBetween(text, opening, closing), lazyPatternMatch(text, opening, closing))
-            << "opening \"" << opening.toStdString() << "\" closing \"" << closing.toStdString() << "\" text \""
-            << text.toStdString() << '"';
+            << "opening \"" << opening.toStdString() << "\" closing \"" << closing.toStdString()
+            << "\" text \"" << text.toStdString() << '"';
     }
 }
 
