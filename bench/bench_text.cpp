@@ -51,7 +51,7 @@ void scrape(benchmark::State& state)
     const QString& page = bigPage();
     QString match;
     for (auto _ : state) {
-        match = lookups::scrapeFirstMatch(page, kOpening, kClosing);
+        match = lookups::spanBetween(page, kOpening, kClosing);
         benchmark::DoNotOptimize(match.data());
     }
     if (match != kOpening.toString() + QStringLiteral("约12,345") + kClosing.toString())

@@ -52,7 +52,7 @@ medians.
 - **Longest UI pause**: the largest gap between two firings of a 1 ms precise `QTimer` while
   `net::fetchPage` waits out its 2 s read time-out on a server that never answers. Baseline:
   the same timer while a `QEventLoop` runs for 2 s with no fetch.
-- **Scrape**: `scrapeFirstMatch` with the Baidu count markers on an 8 MB code page 936 result
+- **Scrape**: `spanBetween` with the Baidu count markers on an 8 MB code page 936 result
   page (decoded beforehand), the markers in its last bytes. Baseline: `QString::indexOf` of the
   opening literal, then of the closing literal after it.
 - **Domain check**: `IsValidDomain` (a fresh matcher each call) on five hostile
@@ -60,7 +60,7 @@ medians.
   top label with a digit, labels with underscores and hyphens ending in "-a"); the worst is
   reported. Baseline: a 20-character valid name.
 - **Decode**: `text::decodeCodePage` of the same 8 MB page. Baseline: glibc `iconv` from CP936
-  to UTF-16LE into a buffer of the same size, converter opened once (ICU's is cached too).
+  to UTF-16LE into a buffer of the same size, converter opened once.
 - **Start-up**: `marovia_bench_launcher`, which builds the application, the skin and the seven
   windows exactly as `src/app/main.cpp` does, with every host (the IP service's included) on a
   local server answering at once and its data folder in a temporary folder with one listed

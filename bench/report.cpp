@@ -6,7 +6,6 @@
 #include <QtGlobal>
 
 #include <curl/curl.h>
-#include <unicode/uversion.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -326,17 +325,12 @@ QString osDescription()
 QString machineDescription(const QString& childPlatform)
 {
     const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
-    UVersionInfo icu;
-    u_getVersion(icu);
-    char icuText[U_MAX_VERSION_STRING_LENGTH];
-    u_versionToString(icu, icuText);
     const QString load = fileText(QStringLiteral("/proc/loadavg")).section(QLatin1Char(' '), 0, 2);
     return QStringLiteral("- CPU: %1\n- Memory: %2\n- OS: %3\n- Compiler: %4, build type %5\n"
-                          "- Qt %6, libcurl %7, RE2 %8, ICU %9\n")
+                          "- Qt %6, libcurl %7, RE2 %8\n")
                .arg(cpuDescription(), memoryDescription(), osDescription(), QStringLiteral(MAROVIA_COMPILER),
                    QStringLiteral(MAROVIA_BUILD_TYPE), QString::fromLatin1(qVersion()),
-                   QString::fromLatin1(curl->version), QStringLiteral(MAROVIA_RE2_VERSION),
-                   QString::fromLatin1(icuText))
+                   QString::fromLatin1(curl->version), QStringLiteral(MAROVIA_RE2_VERSION))
         + QStringLiteral("- Platform: in-process figures on offscreen, started programs on %1\n"
                          "- Load average at the start (1, 5, 15 min): %2\n")
               .arg(childPlatform, load);

@@ -1,6 +1,7 @@
-# The installed program: executable, desktop entry, icons and the marker that tells the
-# program it is installed (so it keeps its data in the per-user folder), and the Debian
-# package made from the same rules (cpack -G DEB in the build folder).
+# The installed program: executable, desktop entry, AppStream metainfo, icons, the
+# copyright file and changelog, and the marker that tells the program it is installed (so
+# it keeps its data in the per-user folder), and the Debian package made from the same
+# rules (cpack -G DEB in the build folder).
 #
 # The paths below the prefix are fixed: the program finds its marker at
 # <its folder>/../share/marovia/installed (platform::kInstalledMarker).
@@ -11,6 +12,12 @@ file(WRITE ${CMAKE_BINARY_DIR}/installed
   "This file tells Marovia that it runs as an installed program: it keeps its data in\n"
   "the per-user application data folder, not beside its executable.\n")
 install(FILES ${CMAKE_BINARY_DIR}/installed DESTINATION share/marovia)
+
+# Where Debian keeps a package's licence and history.
+file(ARCHIVE_CREATE OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  PATHS ${PROJECT_SOURCE_DIR}/cmake/debian/changelog FORMAT raw COMPRESSION GZip)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+  DESTINATION share/doc/marovia)
 
 if(UNIX AND NOT APPLE)
   # The icon PNGs are drawn by the program's own picture code at build time.
@@ -35,6 +42,9 @@ if(UNIX AND NOT APPLE)
   add_custom_target(marovia_icon_files ALL DEPENDS ${icon_files})
 
   install(FILES ${PROJECT_SOURCE_DIR}/src/app/marovia.desktop DESTINATION share/applications)
+  # Software centres read it; its file name is its component id.
+  install(FILES ${PROJECT_SOURCE_DIR}/src/app/marovia.metainfo.xml DESTINATION share/metainfo
+    RENAME example.marovia.marovia.metainfo.xml)
   foreach(size IN LISTS MAROVIA_ICON_SIZES)
     install(FILES ${icon_dir}/${size}x${size}/marovia.png DESTINATION share/icons/hicolor/${size}x${size}/apps)
   endforeach()
@@ -58,6 +68,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends is worked out from the libraries the executable links (Qt, RE2, ICU).
+# Chinese text needs a CJK font; this one is small.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wqy-microhei)
+# Depends is worked out from the libraries the executable links (Qt, RE2).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -1,39 +1,46 @@
-// Decoding through a code page or UTF-8, where runs of ASCII skip ICU: the text must
-// be exactly what ICU makes of the same bytes in one call. The first byte picks the
-// converter.
+// Decoding through the code page or UTF-8. The first byte picks which. Two properties:
+// wherever glibc's iconv reads the bytes without complaint, the text is iconv's; and a
+// line feed after the bytes (a byte that never continues a sequence) adds just that line
+// feed, so an unfinished sequence at the end is neither lost nor doubled.
 
 #include "fuzzcheck.h"
 #include "text/encoding.h"
 
-#include <unicode/ucnv.h>
+#include <iconv.h>
 
-#include <memory>
+#include <optional>
 
 using namespace marovia;
 
 namespace {
 
-constexpr const char* kConverters[] = { "windows-936", "UTF-8", "GB18030", "windows-932", "windows-1252" };
-
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
+struct Form {
+    const char* iconvName;
+    QString (*decode)(QByteArrayView);
 };
 
-QString decodedInOneCall(QByteArrayView bytes, const char* name)
+const Form kForms[] = {
+    { "CP936", [](QByteArrayView bytes) { return text::decodeCodePage(bytes); } },
+    { "UTF-8", [](QByteArrayView bytes) { return text::decode(bytes, QStringConverter::Utf8); } },
+};
+
+// iconv's text, or nothing when it finds an invalid or unfinished sequence.
+std::optional<QString> iconvText(QByteArrayView bytes, std::size_t form)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(name, &status));
-    FUZZ_CHECK(converter && !U_FAILURE(status));
-    static const UChar questionMark[] = { u'?' };
-    status = U_ZERO_ERROR;
-    ucnv_setSubstString(converter.get(), questionMark, 1, &status);
-    QString text(bytes.size() * 2 + 16, Qt::Uninitialized);
-    auto* target = reinterpret_cast<UChar*>(text.data());
-    const char* source = bytes.data();
-    status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter.get(), &target, target + text.size(), &source, source + bytes.size(), nullptr, true, &status);
-    FUZZ_CHECK(!U_FAILURE(status));
-    text.truncate(target - reinterpret_cast<UChar*>(text.data()));
+    static iconv_t converters[std::size(kForms)] = {};
+    if (!converters[form]) {
+        converters[form] = iconv_open("UTF-16LE", kForms[form].iconvName);
+        FUZZ_CHECK(converters[form] != iconv_t(-1));
+    }
+    iconv(converters[form], nullptr, nullptr, nullptr, nullptr);
+    QString text(bytes.size() + 1, Qt::Uninitialized);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = std::size_t(bytes.size());
+    char* out = reinterpret_cast<char*>(text.data());
+    std::size_t outLeft = std::size_t(text.size()) * 2;
+    if (iconv(converters[form], &in, &inLeft, &out, &outLeft) == std::size_t(-1) || inLeft != 0)
+        return std::nullopt;
+    text.truncate(text.size() - qsizetype(outLeft / 2));
     return text;
 }
 
@@ -43,8 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const char* name = kConverters[data[0] % std::size(kConverters)];
+    const std::size_t form = data[0] % std::size(kForms);
     const QByteArrayView bytes = fuzz::bytesOf(data + 1, size - 1);
-    FUZZ_CHECK(text::decode(bytes, name) == decodedInOneCall(bytes, name));
+    const QString text = kForms[form].decode(bytes);
+    if (const std::optional<QString> expected = iconvText(bytes, form))
+        FUZZ_CHECK(text == *expected);
+    FUZZ_CHECK(kForms[form].decode(bytes.toByteArray() + '\n') == text + u'\n');
     return 0;
 }

@@ -4,7 +4,7 @@
 # runner (Google Benchmark flags, e.g. --benchmark_filter=query).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 mkdir -p build-bench
 if ! { cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
          -DMAROVIA_BUILD_TESTS=OFF -DMAROVIA_BUILD_BENCHMARKS=ON &&

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build-fuzz
 
-bash scripts/install-deps.sh || exit 1
+bash scripts/install-deps.sh --test || exit 1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DMAROVIA_BUILD_FUZZERS=ON -DMAROVIA_BUILD_TESTS=OFF >/dev/null || exit 1
 cmake --build "$build" --target fuzzers >"$build/fuzz-build.log" 2>&1 || { cat "$build/fuzz-build.log"; exit 1; }

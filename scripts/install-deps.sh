@@ -1,16 +1,52 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Marovia needs to build, run and test, when any is missing.
+# Installs the Debian packages Marovia needs, when any is missing:
+#
+#   scripts/install-deps.sh          what building and running the program need (run.sh)
+#   scripts/install-deps.sh --test   that and what the tests, fuzzers and benchmarks need
+#
+# One package a line.
 set -euo pipefail
 
+# Building and running the program.
 packages=(
-  cmake ninja-build pkgconf g++
-  qt6-base-dev qt6-base-dev-tools libqt6test6
-  libre2-dev libicu-dev libfontconfig-dev libcurl4-openssl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick fonts-wqy-microhei trayer
-  clang libclang-rt-14-dev
-  dpkg-dev desktop-file-utils g++-mingw-w64-x86-64-posix
+  cmake
+  ninja-build
+  pkgconf
+  g++
+  qt6-base-dev
+  qt6-base-dev-tools
+  libre2-dev
+  libfontconfig-dev
+  fonts-wqy-microhei
 )
+
+# The tests, the fuzzers, the benchmarks and the package checks.
+test_packages=(
+  libqt6test6
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  libcurl4-openssl-dev
+  xvfb
+  xdotool
+  x11-utils
+  imagemagick
+  trayer
+  clang
+  libclang-rt-14-dev
+  dpkg-dev
+  desktop-file-utils
+  appstream
+  iproute2
+  python3
+  g++-mingw-w64-x86-64-posix
+)
+
+case "${1:-}" in
+  --test) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

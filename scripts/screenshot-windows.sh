@@ -2,22 +2,32 @@
 # Shows all seven windows and the tray menu on a virtual screen and saves screenshots:
 # the whole screen, one picture per window and of the menu, and the main window rolled up
 # by a click on its roll-up button. BUILD_DIR picks the build folder (default: build).
-# SCALE is the display scale (QT_SCALE_FACTOR, default 1); the pictures go to
-# docs/screenshots, or docs/screenshots/scale-<percent> at another scale (OUT overrides).
+# SCALE is the display scale (QT_SCALE_FACTOR, default 1). The pictures go to the scratch
+# folder <build>/screenshots, or <build>/screenshots/scale-<percent> at another scale;
+# --docs refreshes the README's pictures in docs/screenshots instead (OUT overrides both).
 #
-#   SCALE=2 scripts/screenshot-windows.sh      # docs/screenshots/scale-200
+#   scripts/screenshot-windows.sh                # build/screenshots
+#   SCALE=2 scripts/screenshot-windows.sh --docs # docs/screenshots/scale-200
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
+pictures=$build/screenshots
+case "${1:-}" in
+  --docs) pictures=docs/screenshots ;;
+  "") ;;
+  *) echo "usage: $0 [--docs]" >&2; exit 2 ;;
+esac
 scale=${SCALE:-1}
 percent=$(awk -v s="$scale" 'BEGIN { printf "%d", s * 100 + 0.5 }')
 if [ "$percent" -eq 100 ]; then
-  out=${OUT:-docs/screenshots}
+  out=${OUT:-$pictures}
 else
-  out=${OUT:-docs/screenshots/scale-$percent}
+  out=${OUT:-$pictures/scale-$percent}
 fi
 screen=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", int(1920 * s + 0.999), int(1080 * s + 0.999) }')
-display=:97
+display=97
+while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+display=:$display
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target marovia_show_windows >/dev/null

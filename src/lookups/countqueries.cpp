@@ -48,7 +48,7 @@ QString fetchAndClean(const CountQueryRow& row, const Settings& settings, const 
     options.decoding = row.decoding;
     const QString target = row.targetPrefix.toString() + domain + row.targetSuffix.toString();
     const QString page = net::fetchPage(settings.*row.host, target, options);
-    QString result = removeLiterals(scrapeFirstMatch(page, row.opening, row.closing), row.removed);
+    QString result = removeLiterals(spanBetween(page, row.opening, row.closing), row.removed);
     return result.isEmpty() ? QStringLiteral("0") : result;
 }
 

@@ -23,7 +23,7 @@ net::FetchOptions serviceOptions()
 QString sentenceOrPage(const QString& page, QStringView opening, QStringView closing)
 {
     // A match always holds the opening literal, so an empty one means there was none.
-    const QString sentence = scrapeFirstMatch(page, opening, closing);
+    const QString sentence = spanBetween(page, opening, closing);
     return sentence.isEmpty() ? page : sentence;
 }
 

@@ -36,7 +36,7 @@ qint32 pageRank(const Settings& settings, const QString& domain)
                                         options(true, 1000, false, Decoding::Declared));
     const std::array<QStringView, 2> markers { u"<strong>", u"</strong>" };
     const QString text
-        = trimControlAndBlank(removeLiterals(scrapeFirstMatch(page, u"<strong>", u"</strong>"), markers));
+        = trimControlAndBlank(removeLiterals(spanBetween(page, u"<strong>", u"</strong>"), markers));
     if (text.isEmpty())
         return 0;
     return std::max<qint32>(0, parseInt32(text).value_or(0));
@@ -47,7 +47,7 @@ qint32 sogouRank(const Settings& settings, const QString& domain)
     const QString page = net::fetchPage(settings.sogouHost, QStringLiteral("/web?query=link:") + domain,
                                         options(false, std::nullopt, false, Decoding::CodePage));
     const std::array<QStringView, 3> removed { u"搜狗评级:", u"/100", u"," };
-    const QString text = orZero(removeLiterals(scrapeFirstMatch(page, u"搜狗评级:", u"/100"), removed));
+    const QString text = orZero(removeLiterals(spanBetween(page, u"搜狗评级:", u"/100"), removed));
     return parseInt32(text).value_or(0);
 }
 
@@ -58,7 +58,7 @@ QString alexaRank(const Settings& settings, const QString& domain)
     const QString page
         = net::fetchPage(settings.alexaHost, target, options(false, 1000, true, Decoding::Declared));
     const std::array<QStringView, 3> removed { u"<REACH RANK=", u"\"", u"/>" };
-    return orZero(removeLiterals(scrapeFirstMatch(page, u"<REACH RANK=", u">"), removed));
+    return orZero(removeLiterals(spanBetween(page, u"<REACH RANK=", u">"), removed));
 }
 
 QString chinaRank(const Settings& settings, const QString& domain)
@@ -66,7 +66,7 @@ QString chinaRank(const Settings& settings, const QString& domain)
     const QString page = net::fetchPage(settings.chinaRankHost, QStringLiteral("/overview/Info.do?url=") + domain,
                                         options(false, 2000, true, Decoding::CodePage));
     const std::array<QStringView, 2> markers { kChinaRankOpening, u"</span>" };
-    QString text = removeLiterals(scrapeFirstMatch(page, kChinaRankOpening, u">"), markers);
+    QString text = removeLiterals(spanBetween(page, kChinaRankOpening, u">"), markers);
     text.replace(QStringLiteral("子网站不参与综合排名"), QStringLiteral("子网站不参与排名"));
     const std::array<QStringView, 1> separators { u"," };
     return orZero(removeLiterals(text, separators));

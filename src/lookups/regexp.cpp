@@ -24,16 +24,6 @@ RE2::Options matcherOptions()
     return options;
 }
 
-bool isPlainText(QStringView part)
-{
-    constexpr QStringView metacharacters = u"\\^$.|?*+()[]{}";
-    for (const QChar c : part) {
-        if (metacharacters.contains(c))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 RegExp::RegExp() = default;
@@ -42,17 +32,7 @@ RegExp::~RegExp() = default;
 void RegExp::setPattern(const QString& pattern)
 {
     compiled_.reset();
-    literalSpan_.reset();
     pattern_ = pattern;
-    static const QString lazySpan = QStringLiteral("((.|\\n)*?)");
-    if (const qsizetype at = pattern.indexOf(lazySpan); at >= 0) {
-        const QStringView opening = QStringView(pattern).left(at);
-        const QStringView closing = QStringView(pattern).sliced(at + lazySpan.size());
-        if (isPlainText(opening) && isPlainText(closing)) {
-            literalSpan_ = LiteralSpan { opening.toString(), closing.toString() };
-            return;
-        }
-    }
     const QByteArray utf8 = pattern.toUtf8();
     auto compiled = std::make_unique<RE2>(
         re2::StringPiece(utf8.constData(), std::size_t(utf8.size())), matcherOptions());
@@ -64,14 +44,6 @@ void RegExp::setPattern(const QString& pattern)
 MatchCollection RegExp::Execute(const QString& text) const
 {
     MatchCollection collection;
-    if (literalSpan_) {
-        const qsizetype start = text.indexOf(literalSpan_->opening);
-        const qsizetype close
-            = start < 0 ? -1 : text.indexOf(literalSpan_->closing, start + literalSpan_->opening.size());
-        if (close >= 0)
-            collection.matches_.emplace_back(text.mid(start, close + literalSpan_->closing.size() - start));
-        return collection;
-    }
     if (!compiled_)
         throw RegExpError("正则表达式尚未设置");
     const QByteArray utf8 = text.toUtf8();

@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -59,18 +58,8 @@ public:
     MatchCollection Execute(const QString& text) const;
 
 private:
-    // The scrapes' shape, opening + "((.|\n)*?)" + closing with both parts plain text, is
-    // answered by two substring searches: the leftmost match starts at the first opening
-    // and ends at the first closing after it. That gives the automaton's answer without
-    // converting the page to UTF-8 or compiling anything.
-    struct LiteralSpan {
-        QString opening;
-        QString closing;
-    };
-
     QString pattern_;
     std::unique_ptr<re2::RE2> compiled_;
-    std::optional<LiteralSpan> literalSpan_;
 };
 
 }  // namespace marovia::lookups

@@ -1,25 +1,18 @@
 #include "lookups/scrape.h"
 
-#include "lookups/regexp.h"
-
 #include <limits>
 
 namespace marovia::lookups {
 
-QString lazySpanPattern(QStringView opening, QStringView closing)
+QString spanBetween(QStringView text, QStringView opening, QStringView closing)
 {
-    return opening.toString() + QStringLiteral("((.|\\n)*?)") + closing.toString();
-}
-
-QString scrapeFirstMatch(const QString& text, QStringView opening, QStringView closing)
-{
-    RegExp matcher;
-    matcher.setPattern(lazySpanPattern(opening, closing));
-    const MatchCollection matches = matcher.Execute(text);
-    QString result;
-    for (int i = 0; i < matches.Count(); ++i)
-        result = matches.Item(i).Value();
-    return result;
+    const qsizetype start = text.indexOf(opening);
+    if (start < 0)
+        return {};
+    const qsizetype end = text.indexOf(closing, start + opening.size());
+    if (end < 0)
+        return {};
+    return text.sliced(start, end + closing.size() - start).toString();
 }
 
 QString removeLiterals(QString text, std::span<const QStringView> literals)

@@ -9,13 +9,10 @@
 
 namespace marovia::lookups {
 
-// opening + "((.|\n)*?)" + closing: the shortest run from the opening literal to the
-// first closing literal after it.
-QString lazySpanPattern(QStringView opening, QStringView closing);
-
-// The whole first match of lazySpanPattern over the text, or empty. Raises
-// RegExpError when the matcher fails.
-QString scrapeFirstMatch(const QString& text, QStringView opening, QStringView closing);
+// The text from the first opening literal to the first closing literal after it, both
+// included, or empty when either is missing: the whole first match of the pattern
+// opening + "((.|\n)*?)" + closing with both literals plain text.
+QString spanBetween(QStringView text, QStringView opening, QStringView closing);
 
 // Deletes every occurrence of each literal, one literal after the other,
 // case-sensitively. Empty literals are skipped.

@@ -31,7 +31,7 @@ QString whoisRecord(const Settings& settings, const QString& siteText)
         QStringLiteral("/cgi-bin/whois?domain=") + net::encodeQueryValue(domain), options);
 
     // A match always holds both markers, so an empty one means there was none.
-    QString record = scrapeFirstMatch(page, kStartMarker, kNoticeMarker);
+    QString record = spanBetween(page, kStartMarker, kNoticeMarker);
     if (record.isEmpty())
         record = page;
     const std::array<QStringView, 2> markers { kStartMarker, kNoticeMarker };

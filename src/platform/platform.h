@@ -2,15 +2,19 @@
 // The few services that differ between Windows and the other systems.
 
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtGlobal>
 
 #include <functional>
 
 namespace marovia::platform {
 
-// The ICU converter name of the system's legacy ANSI code page: the code page of
-// Windows itself there, code page 936 (GBK as Windows maps it) everywhere else.
-QString ansiCodePageName();
+// Qt's converters for the system's legacy ANSI code page: Qt's "System" converter on
+// Windows (the ANSI code page there), code page 936 (GBK as Windows maps it) everywhere
+// else. Not valid when this Qt lacks the code page.
+QStringDecoder ansiCodePageDecoder(QStringConverter::Flags flags);
+QStringEncoder ansiCodePageEncoder(QStringConverter::Flags flags);
 
 // Lets the application process pending window messages once.
 void processMessages();
@@ -59,7 +63,6 @@ void setBrowserStarter(std::function<bool(const QString& address, quintptr owner
 namespace detail {
 bool startSystemBrowser(const QString& address, quintptr ownerWindow);
 QString perUserFolderName();
-QString systemAnsiCodePageName();
 }  // namespace detail
 
 }  // namespace marovia::platform

@@ -20,11 +20,6 @@ std::function<bool(const QString&, quintptr)>& browserStarter()
 }
 }  // namespace
 
-QString ansiCodePageName()
-{
-    return detail::systemAnsiCodePageName();
-}
-
 void processMessages()
 {
     if (processMessagesHook())

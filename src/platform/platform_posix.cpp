@@ -9,6 +9,17 @@
 
 namespace marovia::platform {
 
+// Qt reaches GBK through ICU, whose table for it is Windows' own (windows-936-2000).
+QStringDecoder ansiCodePageDecoder(QStringConverter::Flags flags)
+{
+    return QStringDecoder("GBK", flags);
+}
+
+QStringEncoder ansiCodePageEncoder(QStringConverter::Flags flags)
+{
+    return QStringEncoder("GBK", flags);
+}
+
 // Qt reads the same configuration on its first font; fontconfig keeps it for the
 // whole process, and reading it from two threads at once is safe.
 FontConfigurationPreload::FontConfigurationPreload()
@@ -49,11 +60,6 @@ bool startSystemBrowser(const QString& address, quintptr)
 QString perUserFolderName()
 {
     return QStringLiteral("marovia");
-}
-
-QString systemAnsiCodePageName()
-{
-    return QStringLiteral("windows-936");
 }
 
 }  // namespace marovia::platform::detail

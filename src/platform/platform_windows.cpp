@@ -8,6 +8,16 @@
 
 namespace marovia::platform {
 
+QStringDecoder ansiCodePageDecoder(QStringConverter::Flags flags)
+{
+    return QStringDecoder(QStringConverter::System, flags);
+}
+
+QStringEncoder ansiCodePageEncoder(QStringConverter::Flags flags)
+{
+    return QStringEncoder(QStringConverter::System, flags);
+}
+
 // Windows keeps its fonts ready; there is nothing to read ahead.
 FontConfigurationPreload::FontConfigurationPreload() = default;
 FontConfigurationPreload::~FontConfigurationPreload() = default;
@@ -37,11 +47,6 @@ bool startSystemBrowser(const QString& address, quintptr ownerWindow)
 QString perUserFolderName()
 {
     return QStringLiteral("Marovia");
-}
-
-QString systemAnsiCodePageName()
-{
-    return QStringLiteral("windows-%1").arg(GetACP());
 }
 
 }  // namespace marovia::platform::detail

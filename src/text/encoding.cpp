@@ -2,227 +2,84 @@
 
 #include "platform/platform.h"
 
-#include <unicode/ucnv.h>
-
-#include <cstring>
-#include <memory>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace marovia::text {
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+constexpr QStringConverter::Flags kKeepByteOrderMark = QStringConverter::Flag::ConvertInitialBom;
 
-struct Converter {
-    UConverter* icu = nullptr;
-    // Reads every byte below 0x80 outside a multi-byte sequence as that ASCII
-    // character, so that runs of such bytes need not go through ICU.
-    bool keepsAscii = false;
-};
-
-bool readsAsciiAsItself(UConverter* converter)
+// Qt's code page converters hold an unfinished sequence at the end back, waiting for
+// more. A NUL byte ends every sequence: the held bytes come out as one replacement
+// character, as a flushed converter gives them, and the NUL itself is dropped again.
+QString decodeWhole(QByteArrayView bytes, QStringDecoder&& decoder)
 {
-    switch (ucnv_getType(converter)) {
-    case UCNV_SBCS:
-    case UCNV_DBCS:
-    case UCNV_MBCS:
-    case UCNV_LATIN_1:
-    case UCNV_UTF8:
-    case UCNV_US_ASCII:
-        break;
-    default:
-        return false;
-    }
-    char ascii[128];
-    for (int i = 0; i < 128; ++i)
-        ascii[i] = char(i);
-    UChar read[129];
-    UChar* target = read;
-    const char* source = ascii;
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter, &target, read + 129, &source, ascii + 128, nullptr, true, &status);
-    ucnv_reset(converter);
-    if (U_FAILURE(status) || target - read != 128)
-        return false;
-    for (int i = 0; i < 128; ++i) {
-        if (read[i] != UChar(i))
-            return false;
-    }
-    return true;
+    if (!decoder.isValid())
+        throw std::runtime_error("cannot open the code page's text converter");
+    QString text = decoder.decode(bytes);
+    QString end = decoder.decode(QByteArrayView("", 1));
+    if (end.endsWith(QChar(0)))
+        end.chop(1);
+    return text.append(end);
 }
 
-// Opening a converter costs far more than a short conversion, and a converter
-// holds conversion state, so each thread keeps its own, one per name.
-Converter converterFor(const char* name)
+// The same for a high surrogate at the end: with a NUL after it, it becomes a "?".
+QByteArray encodeWhole(QStringView text, QStringEncoder&& encoder)
 {
-    struct Entry {
-        std::string name;
-        ConverterPtr converter;
-        bool keepsAscii;
-    };
-    thread_local std::vector<Entry> cache;
-    for (Entry& entry : cache) {
-        if (entry.name == name) {
-            ucnv_reset(entry.converter.get());
-            return { entry.converter.get(), entry.keepsAscii };
+    if (!encoder.isValid())
+        throw std::runtime_error("cannot open the code page's text converter");
+    QByteArray bytes = encoder.encode(text);
+    QByteArray end = encoder.encode(QStringView(u"", 1));
+    if (end.endsWith('\0'))
+        end.chop(1);
+    return bytes.append(end);
+}
+
+// Qt's UTF-16 decoders pass unpaired surrogates through, and an odd last byte comes out
+// one way or another; like any other bad bytes, each becomes one replacement character
+// (an odd byte after a high surrogate is the unfinished rest of that one).
+QString decodeUtf16(QByteArrayView bytes, QStringDecoder&& decoder)
+{
+    const bool oddLastByte = bytes.size() % 2 != 0;
+    QString text = decoder.decode(oddLastByte ? bytes.chopped(1) : bytes);
+    const bool endsInHighSurrogate = !text.isEmpty() && text.back().isHighSurrogate();
+    if (!QStringView(text).isValidUtf16()) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                text[i] = QChar::ReplacementCharacter;
         }
     }
-    UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr converter(ucnv_open(name, &status));
-    // Aliases such as "windows-936" open with a warning, which is no failure.
-    if (U_FAILURE(status) || !converter)
-        throw std::runtime_error(std::string("cannot open the text converter ") + name);
-    // Characters the code page lacks become "?", whatever the table's own substitute.
-    status = U_ZERO_ERROR;
-    static const UChar questionMark[] = { u'?' };
-    ucnv_setSubstString(converter.get(), questionMark, 1, &status);
-    if (U_FAILURE(status))
-        throw std::runtime_error(std::string("cannot set the substitute of ") + name);
-    const bool keepsAscii = readsAsciiAsItself(converter.get());
-    cache.push_back({ name, std::move(converter), keepsAscii });
-    return { cache.back().converter.get(), keepsAscii };
-}
-
-// Decodes into a buffer that grows as needed; ICU keeps any unfinished sequence
-// between calls until the last one flushes it.
-class Decoder {
-public:
-    Decoder(UConverter* converter, const char* converterName, qsizetype expected)
-        : converter_(converter)
-        , name_(converterName)
-        , result_(expected + 16, Qt::Uninitialized)
-    {
-    }
-
-    void convert(const char*& source, const char* sourceLimit, bool flush)
-    {
-        for (;;) {
-            auto* target = reinterpret_cast<UChar*>(result_.data()) + written_;
-            auto* const targetLimit = reinterpret_cast<UChar*>(result_.data()) + result_.size();
-            UErrorCode status = U_ZERO_ERROR;
-            ucnv_toUnicode(converter_, &target, targetLimit, &source, sourceLimit, nullptr, flush, &status);
-            written_ = target - reinterpret_cast<UChar*>(result_.data());
-            if (status == U_BUFFER_OVERFLOW_ERROR) {
-                result_.resize(result_.size() + (sourceLimit - source) + 16);
-                continue;
-            }
-            if (U_FAILURE(status))
-                throw std::runtime_error(std::string("cannot decode text as ") + name_);
-            return;
-        }
-    }
-
-    // Bytes below 0x80 that start no multi-byte sequence.
-    void copyAscii(const char* begin, const char* end)
-    {
-        if (result_.size() - written_ < end - begin)
-            result_.resize(written_ + (end - begin) + 16);
-        char16_t* target = reinterpret_cast<char16_t*>(result_.data()) + written_;
-        for (const char* c = begin; c != end; ++c)
-            *target++ = char16_t(*c);
-        written_ += end - begin;
-    }
-
-    bool holdsPartOfASequence() const
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        return ucnv_toUCountPending(converter_, &status) > 0;
-    }
-
-    QString take()
-    {
-        result_.truncate(written_);
-        return std::move(result_);
-    }
-
-private:
-    UConverter* converter_;
-    const char* name_;
-    QString result_;
-    qsizetype written_ = 0;
-};
-
-bool isAscii(char c)
-{
-    return static_cast<unsigned char>(c) < 0x80;
-}
-
-const std::string& codePageName()
-{
-    thread_local const std::string name = platform::ansiCodePageName().toStdString();
-    return name;
+    if (oddLastByte && !endsInHighSurrogate)
+        text.append(QChar::ReplacementCharacter);
+    return text;
 }
 
 } // namespace
 
-QString decode(QByteArrayView bytes, const char* converterName)
+QString decode(QByteArrayView bytes, QStringConverter::Encoding encoding)
 {
-    const Converter converter = converterFor(converterName);
-    // No code page or Unicode form yields more UTF-16 units than it has bytes; the
-    // decoder grows its buffer should one ever do so.
-    Decoder decoder(converter.icu, converterName, bytes.size());
-    const char* source = bytes.data();
-    const char* const end = source + bytes.size();
-    if (!converter.keepsAscii) {
-        decoder.convert(source, end, true);
-        return decoder.take();
-    }
-    // Web pages are mostly markup: their runs of ASCII are copied, the rest goes to ICU.
-    while (source != end) {
-        const char* run = source;
-        while (run != end && isAscii(*run))
-            ++run;
-        decoder.copyAscii(source, run);
-        source = run;
-        while (run != end && !isAscii(*run))
-            ++run;
-        decoder.convert(source, run, false);
-        // A sequence left unfinished takes the bytes after it, ASCII or not.
-        while (source != end && decoder.holdsPartOfASequence())
-            decoder.convert(source, source + 1, false);
-    }
-    decoder.convert(source, end, true);
-    return decoder.take();
+    QStringDecoder decoder(encoding, kKeepByteOrderMark | QStringConverter::Flag::Stateless);
+    if (encoding == QStringConverter::Utf16 || encoding == QStringConverter::Utf16LE
+        || encoding == QStringConverter::Utf16BE)
+        return decodeUtf16(bytes, std::move(decoder));
+    return decoder.decode(bytes);
 }
 
-QByteArray encode(QStringView text, const char* converterName)
+QByteArray encode(QStringView text, QStringConverter::Encoding encoding)
 {
-    UConverter* converter = converterFor(converterName).icu;
-    QByteArray result(text.size() * ucnv_getMaxCharSize(converter) + 16, Qt::Uninitialized);
-    const auto* source = reinterpret_cast<const UChar*>(text.utf16());
-    const UChar* const sourceLimit = source + text.size();
-    qsizetype written = 0;
-    for (;;) {
-        char* target = result.data() + written;
-        char* const targetLimit = result.data() + result.size();
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_fromUnicode(converter, &target, targetLimit, &source, sourceLimit, nullptr, true, &status);
-        written = target - result.data();
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            result.resize(result.size() + (sourceLimit - source) * 4 + 16);
-            continue;
-        }
-        if (U_FAILURE(status))
-            throw std::runtime_error(std::string("cannot encode text as ") + converterName);
-        break;
-    }
-    result.truncate(written);
-    return result;
+    return QStringEncoder(encoding, QStringConverter::Flag::Stateless).encode(text);
 }
 
 QString decodeCodePage(QByteArrayView bytes)
 {
-    return decode(bytes, codePageName().c_str());
+    return decodeWhole(bytes, platform::ansiCodePageDecoder(kKeepByteOrderMark));
 }
 
 QByteArray encodeCodePage(QStringView text)
 {
-    return encode(text, codePageName().c_str());
+    return encodeWhole(text, platform::ansiCodePageEncoder(QStringConverter::Flag::Default));
 }
 
 bool declaresUtf8(QByteArrayView contentType)
@@ -260,7 +117,7 @@ bool declaresUtf8(QByteArrayView contentType)
 QString decodeDeclared(QByteArrayView body, QByteArrayView contentType)
 {
     if (declaresUtf8(contentType))
-        return decode(body, "UTF-8");
+        return decode(body, QStringConverter::Utf8);
     return QString::fromLatin1(body);
 }
 

@@ -1,16 +1,19 @@
 #pragma once
-// Text encodings through ICU converters. Decoding never fails: invalid bytes
+// Text encodings through Qt's converters. Decoding never fails: invalid bytes
 // become replacement characters. Encoding writes "?" for unmappable characters.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringConverter>
 #include <QStringView>
 
 namespace marovia::text {
 
-QString decode(QByteArrayView bytes, const char* converterName);
-QByteArray encode(QStringView text, const char* converterName);
+// One of the Unicode forms (UTF-8, UTF-16LE, UTF-16BE), through Qt's own converters.
+// A byte-order mark is decoded and encoded as the character it is, never dropped.
+QString decode(QByteArrayView bytes, QStringConverter::Encoding encoding);
+QByteArray encode(QStringView text, QStringConverter::Encoding encoding);
 
 // The system's legacy ANSI code page (code page 936 outside Windows).
 QString decodeCodePage(QByteArrayView bytes);

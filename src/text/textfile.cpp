@@ -129,11 +129,11 @@ QStringList splitLines(QStringView text)
 QString decodeTextFile(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xFF\xFE"))
-        return decode(bytes.sliced(2), "UTF-16LE");
+        return decode(bytes.sliced(2), QStringConverter::Utf16LE);
     if (bytes.startsWith("\xFE\xFF"))
-        return decode(bytes.sliced(2), "UTF-16BE");
+        return decode(bytes.sliced(2), QStringConverter::Utf16BE);
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return decode(bytes.sliced(3), "UTF-8");
+        return decode(bytes.sliced(3), QStringConverter::Utf8);
     return decodeCodePage(bytes);
 }
 

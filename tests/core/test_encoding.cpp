@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string_view>
 
 using namespace marovia::text;
+using namespace std::literals;
 
 // Readable failure output for texts.
 static void PrintTo(const QString& text, std::ostream* out)
@@ -49,25 +51,62 @@ TEST(CodePage, EmptyInput)
     EXPECT_TRUE(encodeCodePage(QStringView()).isEmpty());
 }
 
-TEST(CodePage, InvalidBytesNeverRaise)
+struct DecodeCase {
+    const char* name;
+    const char* bytes; // hex
+    std::u16string_view text;
+};
+
+std::ostream& operator<<(std::ostream& out, const DecodeCase& c)
 {
-    // A lead byte with nothing after it.
-    EXPECT_EQ(decodeCodePage(bytes("61d6")), QStringLiteral("a\uFFFD"));
-    // A lead byte followed by a byte that cannot trail: the trail byte is kept.
-    EXPECT_EQ(decodeCodePage(bytes("d6207a")), QStringLiteral("\uFFFD z"));
-    // The single bytes Windows maps by itself.
-    EXPECT_EQ(decodeCodePage(bytes("80")), QStringLiteral("\u20AC"));
-    EXPECT_EQ(decodeCodePage(bytes("ff")), QStringLiteral("\uF8F5"));
+    return out << c.name;
 }
 
-TEST(CodePage, BytesInTheAsciiRangeThatEndASequenceStayWithIt)
+// Invalid bytes never raise: they become replacement characters exactly where
+// Windows' own table (and ICU's copy of it) puts them.
+const DecodeCase kCodePageCases[] = {
+    { "LeadByteAtTheEnd", "61d6", u"a\uFFFD" },
+    { "LeadByteAloneAtTheEnd", "d6", u"\uFFFD" },
+    { "LeadByteAfterLongText", "6161616161616161d6d0d6", u"aaaaaaaa\u4E2D\uFFFD" },
+    { "ByteThatCannotTrailIsKept", "d6207a", u"\uFFFD z" },
+    { "ControlByteThatCannotTrailIsKept", "d60a", u"\uFFFD\n" },
+    { "LeadByteBeforeDelete", "a17f", u"\uFFFD\u007F" },
+    { "EuroSign", "80", u"\u20AC" },
+    { "LastByteAsWindowsMapsIt", "ff", u"\uF8F5" },
+    { "AsciiTrailByteStaysWithItsLead", "3c8140623e", u"<\u4E02b>" },
+    { "AsciiAfterATwoByteCharacter", "d6d04078", u"\u4E2D@x" },
+    { "GbkHasNoFourByteSequences", "8130813062", u"\uFFFD0\uFFFD0b" },
+    { "NulInside", "610062", u"a\0b"sv },
+    { "NulAtTheEnd", "6100", u"a\0"sv },
+    { "Utf8ByteOrderMarkIsJustBytes", "efbbbf41", u"\u9518\u7DFC" },
+};
+
+class CodePageDecoding : public ::testing::TestWithParam<DecodeCase> { };
+
+TEST_P(CodePageDecoding, MatchesWindowsTable)
 {
-    // 0x40 ("@") is the trail byte of 0x81 0x40, not a character of its own.
-    EXPECT_EQ(decodeCodePage(bytes("3c8140623e")), QStringLiteral("<\u4E02b>"));
-    EXPECT_EQ(decodeCodePage(bytes("d6d04078")), QStringLiteral("\u4E2D@x"));
-    // Four-byte sequences carry ASCII digits in their second and fourth bytes.
-    EXPECT_EQ(decode(bytes("618130813062"), "GB18030"), QStringLiteral("a\u0080b"));
-    EXPECT_EQ(decode(bytes("8130"), "GB18030"), QStringLiteral("\uFFFD"));
+    EXPECT_EQ(decodeCodePage(bytes(GetParam().bytes)),
+        QString::fromUtf16(GetParam().text.data(), GetParam().text.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, CodePageDecoding, ::testing::ValuesIn(kCodePageCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodePage, EveryTwoByteCharacterRoundTrips)
+{
+    int characters = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const QByteArray pair = QByteArray(1, char(lead)) + char(trail);
+            const QString text = decodeCodePage(pair);
+            if (text.size() != 1 || text[0] == QChar::ReplacementCharacter)
+                continue;
+            ++characters;
+            ASSERT_EQ(encodeCodePage(text), pair) << pair.toHex().constData();
+        }
+    }
+    // GBK as Windows has it, with its user-defined areas.
+    EXPECT_GT(characters, 23'000);
 }
 
 TEST(CodePage, UnmappableCharactersBecomeQuestionMarks)
@@ -75,17 +114,59 @@ TEST(CodePage, UnmappableCharactersBecomeQuestionMarks)
     EXPECT_EQ(encodeCodePage(QStringLiteral("a\u0E01b")), QByteArray("a?b"));
     // A character outside the BMP is one "?", not one per surrogate.
     EXPECT_EQ(encodeCodePage(QString::fromUtf8("x\U0001F600y")), QByteArray("x?y"));
-    // A lone surrogate is no character at all.
+    // A lone surrogate is no character at all, wherever it stands.
     EXPECT_EQ(encodeCodePage(QString(QChar(0xD800)) + u'z'), QByteArray("?z"));
+    EXPECT_EQ(encodeCodePage(QString(u'a') + QChar(0xD800)), QByteArray("a?"));
+    EXPECT_EQ(encodeCodePage(QString(u'a') + QChar(0xDC00)), QByteArray("a?"));
+    EXPECT_EQ(encodeCodePage(QStringView(u"a\0", 2)), QByteArray("a\0", 2));
 }
 
-TEST(NamedConverter, Utf16AndUtf8)
+struct UnicodeFormCase {
+    QStringConverter::Encoding encoding;
+    const char* chinese; // hex of "中文"
+    const char* markThenA; // hex of a byte-order mark and "a"
+};
+
+class UnicodeForms : public ::testing::TestWithParam<UnicodeFormCase> { };
+
+TEST_P(UnicodeForms, RoundTrip)
 {
-    EXPECT_EQ(decode(bytes("2d4e8765"), "UTF-16LE"), QStringLiteral("中文"));
-    EXPECT_EQ(decode(bytes("4e2d6587"), "UTF-16BE"), QStringLiteral("中文"));
-    EXPECT_EQ(decode(bytes("e4b8ade69687"), "UTF-8"), QStringLiteral("中文"));
-    EXPECT_EQ(encode(QStringLiteral("中文"), "UTF-16BE"), bytes("4e2d6587"));
-    EXPECT_EQ(decode(bytes("61ff62"), "UTF-8"), QStringLiteral("a\uFFFDb"));
+    EXPECT_EQ(decode(bytes(GetParam().chinese), GetParam().encoding), QStringLiteral("中文"));
+    EXPECT_EQ(encode(QStringLiteral("中文"), GetParam().encoding), bytes(GetParam().chinese));
+}
+
+// A text file's own mark is skipped before decoding; a second one is text.
+TEST_P(UnicodeForms, ByteOrderMarkIsKept)
+{
+    EXPECT_EQ(decode(bytes(GetParam().markThenA), GetParam().encoding), QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(encode(QStringLiteral("\uFEFFa"), GetParam().encoding), bytes(GetParam().markThenA));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, UnicodeForms,
+    ::testing::Values(UnicodeFormCase { QStringConverter::Utf8, "e4b8ade69687", "efbbbf61" },
+        UnicodeFormCase { QStringConverter::Utf16LE, "2d4e8765", "fffe6100" },
+        UnicodeFormCase { QStringConverter::Utf16BE, "4e2d6587", "feff0061" }));
+
+TEST(Utf16, BrokenUnitsBecomeReplacementCharacters)
+{
+    // An odd last byte, an unpaired high and an unpaired low surrogate; a pair stays.
+    EXPECT_EQ(decode(bytes("610062"), QStringConverter::Utf16LE), QStringLiteral("a\uFFFD"));
+    EXPECT_EQ(decode(bytes("00d86100"), QStringConverter::Utf16LE), QStringLiteral("\uFFFDa"));
+    EXPECT_EQ(decode(bytes("0061dcdf"), QStringConverter::Utf16BE), QStringLiteral("a\uFFFD"));
+    EXPECT_EQ(
+        decode(bytes("d83dde00dc00"), QStringConverter::Utf16BE), QString::fromUtf8("\U0001F600\uFFFD"));
+    // A high surrogate cut off by the end of the file is one character gone bad.
+    EXPECT_EQ(decode(bytes("3d d8 0a"), QStringConverter::Utf16LE), QStringLiteral("\uFFFD"));
+}
+
+TEST(Utf8, InvalidBytesBecomeReplacementCharacters)
+{
+    EXPECT_EQ(decode(bytes("61ff62"), QStringConverter::Utf8), QStringLiteral("a\uFFFDb"));
+    // Each byte of an unfinished sequence is one replacement character, at the end too.
+    EXPECT_EQ(decode(bytes("e4b861"), QStringConverter::Utf8), QStringLiteral("\uFFFD\uFFFDa"));
+    EXPECT_EQ(decode(bytes("61e4b8"), QStringConverter::Utf8), QStringLiteral("a\uFFFD\uFFFD"));
+    // An encoded surrogate is no character.
+    EXPECT_EQ(decode(bytes("eda080"), QStringConverter::Utf8), QStringLiteral("\uFFFD\uFFFD\uFFFD"));
 }
 
 struct CharsetCase {

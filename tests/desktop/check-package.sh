@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build's install rules, unpacks it into a scratch
 # root (dpkg-deb -x) and checks what a user gets: the executable, a valid desktop entry,
-# the icon at every size with the right PNG dimensions, the installation marker, and
-# package fields. Leaves the root in <work folder>/root for run-installed.sh.
+# the icon at every size with the right PNG dimensions, the installation marker, the
+# AppStream metainfo (appstreamcli), the copyright file and changelog, and package fields. Leaves the root in <work folder>/root for run-installed.sh.
 #
 #   tests/desktop/check-package.sh <cpack> <build folder> <work folder>
 set -euo pipefail
@@ -38,11 +38,28 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "maintainer '$(field Maintainer)' has no address"
 depends=$(field Depends)
 echo "Depends: $depends"
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libre2- libicu; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libre2-; do
   [[ "$depends" == *"$library"* ]] || fail "Depends names no $library"
 done
 
+[[ "$(field Recommends)" == *fonts-wqy-microhei* ]] || fail "Recommends names no fonts-wqy-microhei"
+
 [ -x "$root/usr/bin/marovia" ] || fail "no executable usr/bin/marovia"
+doc=$root/usr/share/doc/marovia
+grep -q '^License: Expat' "$doc/copyright" 2>/dev/null || fail "no copyright file with the licence in usr/share/doc/marovia"
+gzip -dc "$doc/changelog.gz" 2>/dev/null | head -n 1 | grep -q "^marovia ($(field Version))" \
+  || fail "usr/share/doc/marovia/changelog.gz does not start with this version"
+metainfo=$root/usr/share/metainfo/example.marovia.marovia.metainfo.xml
+if [ ! -f "$metainfo" ]; then
+  fail "no AppStream metainfo usr/share/metainfo/example.marovia.marovia.metainfo.xml"
+elif ! command -v appstreamcli >/dev/null; then
+  fail "appstreamcli is missing (package appstream): the metainfo cannot be checked"
+else
+  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+  grep -q '<launchable type="desktop-id">marovia.desktop</launchable>' "$metainfo" \
+    || fail "the metainfo names no launchable marovia.desktop"
+  grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo has no default screenshot"
+fi
 [ -f "$root/usr/share/marovia/installed" ] || fail "no installation marker usr/share/marovia/installed"
 
 desktop=$root/usr/share/applications/marovia.desktop

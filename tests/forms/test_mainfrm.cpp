@@ -364,8 +364,8 @@ TEST_F(MainWindowTest, SitesListIsReadWithEachByteOrderMark)
         const char* name;
         QByteArray bytes;
     } lists[] = {
-        { "utf-16le", QByteArray("\xFF\xFE") + text::encode(u"a.test\r\n好", "UTF-16LE") },
-        { "utf-16be", QByteArray("\xFE\xFF") + text::encode(u"a.test\r\n好", "UTF-16BE") },
+        { "utf-16le", QByteArray("\xFF\xFE") + text::encode(u"a.test\r\n好", QStringConverter::Utf16LE) },
+        { "utf-16be", QByteArray("\xFE\xFF") + text::encode(u"a.test\r\n好", QStringConverter::Utf16BE) },
         { "utf-8", "\xEF\xBB\xBF" "a.test\r\n" + u"好"_qs.toUtf8() },
         { "code page", "a.test\r\n" + text::encodeCodePage(u"好"_qs) },
     };
