@@ -50,7 +50,7 @@ HostAndPort splitAuthority(const QByteArray& authority)
         bool ok = false;
         const uint port = authority.mid(portStart).toUInt(&ok);
         if (!ok || port == 0 || port > 65535)
-            throw FetchError("not a valid port");
+            throw FetchError(FetchFailure::BadAddress, QString::fromLatin1(authority));
         parts.port = quint16(port);
     }
     return parts;
@@ -94,7 +94,9 @@ private:
     bool takeHead(QByteArrayView& data);
     bool acceptHead();
     void onClosed();
-    void fail(QString reason);
+    void fail(FetchFailure kind, QString detail);
+    void failBody();
+    QString host() const;
     void finish();
 
     const HopRequest& request_;
@@ -119,7 +121,7 @@ private:
     std::optional<BodyReader> body_;
     bool redirect_ = false;
     bool finished_ = false;
-    std::optional<QString> failure_;
+    std::optional<FetchError> failure_;
 };
 
 Transfer::Transfer(const HopRequest& request)
@@ -129,11 +131,11 @@ Transfer::Transfer(const HopRequest& request)
     connectLimit_.setSingleShot(true);
     connectLimit_.setInterval(kConnectLimitMs);
     QObject::connect(&connectLimit_, &QTimer::timeout, &connectLimit_,
-        [this] { fail(QStringLiteral("connection timed out")); });
+        [this] { fail(FetchFailure::ConnectLimit, host()); });
     readWait_.setSingleShot(true);
     readWait_.setTimerType(Qt::PreciseTimer);
     readWait_.setInterval(request.readWaitMs);
-    QObject::connect(&readWait_, &QTimer::timeout, &readWait_, [this] { fail(QStringLiteral("read timed out")); });
+    QObject::connect(&readWait_, &QTimer::timeout, &readWait_, [this] { fail(FetchFailure::ReadTimeout, QString::number(request_.readWaitMs)); });
 }
 
 Transfer::~Transfer()
@@ -148,7 +150,7 @@ Transfer::~Transfer()
 HopAnswer Transfer::run()
 {
     if (!QAbstractEventDispatcher::instance())
-        throw FetchError("no event loop on the calling thread");
+        throw FetchError(FetchFailure::NetworkError, QStringLiteral("no event loop on the calling thread"));
     start();
     // Not a QEventLoop: quit() ends every running QEventLoop, which must not cut
     // the fetch short. A quit asked for meanwhile takes effect once the caller
@@ -156,7 +158,7 @@ HopAnswer Transfer::run()
     while (!finished_)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (failure_)
-        throw FetchError(failure_->toStdString());
+        throw *failure_;
     HopAnswer answer;
     answer.redirect = redirect_;
     answer.location = head_.location();
@@ -197,7 +199,7 @@ void Transfer::resolved(platform::Resolution resolution)
     if (finished_)
         return;
     if (resolution.addresses.empty()) {
-        fail(QStringLiteral("could not resolve %1: %2").arg(QString::fromLatin1(request_.authority), resolution.error));
+        fail(FetchFailure::NameNotFound, host());
         return;
     }
     addresses_ = std::move(resolution.addresses);
@@ -216,7 +218,7 @@ void Transfer::connectNext()
         }
         lastConnectError_ = platform::socketErrorText(error);
     }
-    fail(QStringLiteral("could not connect to %1: %2").arg(QString::fromLatin1(request_.authority), lastConnectError_));
+    fail(FetchFailure::ConnectionRefused, host());
 }
 
 void Transfer::watchSocket()
@@ -266,7 +268,7 @@ void Transfer::sendRequest()
         if (result.outcome == StreamSocket::Outcome::WouldBlock)
             return; // the write notifier stays on
         if (result.outcome != StreamSocket::Outcome::Done) {
-            fail(QStringLiteral("could not send the request: %1").arg(platform::socketErrorText(result.error)));
+            fail(FetchFailure::NetworkError, platform::socketErrorText(result.error));
             return;
         }
         sent_ += result.bytes;
@@ -288,7 +290,7 @@ void Transfer::onReadable()
             onClosed();
             return;
         case StreamSocket::Outcome::Failed:
-            fail(QStringLiteral("connection failed: %1").arg(platform::socketErrorText(result.error)));
+            fail(FetchFailure::NetworkError, platform::socketErrorText(result.error));
             return;
         case StreamSocket::Outcome::Done:
             break;
@@ -300,7 +302,7 @@ void Transfer::onReadable()
         if (!head_.complete() && !takeHead(data))
             return;
         if (!body_->feed(data)) {
-            fail(body_->failure());
+            failBody();
             return;
         }
         if (body_->done())
@@ -320,7 +322,7 @@ bool Transfer::takeHead(QByteArrayView& data)
         if (end < 0)
             break;
         if (!head_.feed(QByteArrayView(headBytes_).sliced(lineStart, end + 1 - lineStart))) {
-            fail(head_.failure());
+            fail(FetchFailure::Malformed, head_.failure());
             return false;
         }
         lineStart = end + 1;
@@ -328,14 +330,14 @@ bool Transfer::takeHead(QByteArrayView& data)
     if (!head_.complete()) {
         headBytes_.remove(0, lineStart);
         if (received_ > kMaxHeadBytes)
-            fail(QStringLiteral("answer head too long"));
+            fail(FetchFailure::Malformed, QStringLiteral("answer head too long"));
         return false;
     }
     if (!acceptHead())
         return false;
     body_.emplace(head_.framing(), head_.contentLength(), request_.maxBodyBytes);
     if (!body_->feed(QByteArrayView(headBytes_).sliced(lineStart))) {
-        fail(body_->failure());
+        failBody();
         return false;
     }
     headBytes_.clear();
@@ -346,9 +348,9 @@ bool Transfer::acceptHead()
 {
     if (head_.isRedirect()) {
         if (!request_.followRedirects)
-            fail(QStringLiteral("redirect not followed"));
+            fail(FetchFailure::RedirectNotFollowed, QString::fromUtf8(head_.location()));
         else if (head_.location().isEmpty())
-            fail(QStringLiteral("redirect without a Location"));
+            fail(FetchFailure::Malformed, QStringLiteral("redirect without a Location"));
         else {
             // The connection is never used again, so a redirect's own body is not read.
             redirect_ = true;
@@ -357,11 +359,11 @@ bool Transfer::acceptHead()
         return false;
     }
     if (!head_.isSuccess())
-        fail(QStringLiteral("HTTP status %1").arg(head_.status()));
+        fail(FetchFailure::Status, QString::number(head_.status()));
     else if (!head_.hasValidLength())
-        fail(QStringLiteral("answer with an unusable Content-Length"));
+        fail(FetchFailure::Malformed, QStringLiteral("answer with an unusable Content-Length"));
     else if (head_.framing() == BodyFraming::Length && head_.contentLength() > request_.maxBodyBytes)
-        fail(QStringLiteral("body over the size limit"));
+        fail(FetchFailure::BodyTooLarge, QString::number(request_.maxBodyBytes));
     else
         return true;
     return false;
@@ -370,20 +372,33 @@ bool Transfer::acceptHead()
 void Transfer::onClosed()
 {
     if (!head_.complete())
-        fail(received_ == 0 ? QStringLiteral("connection closed without an answer")
-                            : QStringLiteral("answer cut short in its head"));
+        fail(FetchFailure::Malformed, received_ == 0 ? QStringLiteral("connection closed without an answer")
+                                                     : QStringLiteral("answer cut short in its head"));
     else if (!body_->finishAtClose())
-        fail(body_->failure());
+        failBody();
     else
         finish();
 }
 
-void Transfer::fail(QString reason)
+void Transfer::fail(FetchFailure kind, QString detail)
 {
     if (finished_)
         return;
-    failure_ = std::move(reason);
+    failure_.emplace(kind, std::move(detail));
     finish();
+}
+
+void Transfer::failBody()
+{
+    if (body_->overCap())
+        fail(FetchFailure::BodyTooLarge, QString::number(request_.maxBodyBytes));
+    else
+        fail(FetchFailure::Malformed, body_->failure());
+}
+
+QString Transfer::host() const
+{
+    return QString::fromLatin1(splitAuthority(request_.authority).host);
 }
 
 void Transfer::finish()
