@@ -3,7 +3,11 @@
 #include "net/hoptransfer.h"
 #include "text/encoding.h"
 
+#include <QDeadlineTimer>
 #include <QUrl>
+
+// Silent unless switched on: QT_LOGGING_RULES="marovia.net.info=true".
+Q_LOGGING_CATEGORY(lcNet, "marovia.net", QtWarningMsg)
 
 namespace marovia::net {
 
@@ -12,8 +16,16 @@ namespace {
 int unboundedWaitLimitMs = kUnboundedWaitLimitMs;
 
 struct Address {
+    bool tls = false;
+    QByteArray host; // without brackets
+    quint16 port = 80;
     QByteArray authority;
     QByteArray target;
+
+    QUrl url() const
+    {
+        return QUrl::fromEncoded((tls ? "https://" : "http://") + authority + target);
+    }
 };
 
 bool standsInTarget(char c)
@@ -25,63 +37,118 @@ bool standsInTarget(char c)
     return c != '\0' && QByteArrayView("-._~!$&'()*+,;=:@/?%").contains(c);
 }
 
-QByteArray checkedAuthority(const QUrl& url)
+Address checkedAddress(const QUrl& url, const QByteArray& target)
 {
-    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty()
+    const bool tls = url.scheme() == QLatin1String("https");
+    if (!url.isValid() || !(tls || url.scheme() == QLatin1String("http")) || url.host().isEmpty()
         || !url.userInfo().isEmpty())
         throw FetchError(FetchFailure::BadAddress, url.toDisplayString());
-    QByteArray authority = url.host(QUrl::FullyEncoded).toLatin1();
-    if (authority.contains(':'))
-        authority = '[' + authority + ']';
-    if (url.port() >= 0 && url.port() != 80)
-        authority += ':' + QByteArray::number(url.port());
-    return authority;
+    Address address;
+    address.tls = tls;
+    address.host = url.host(QUrl::FullyEncoded).toLatin1();
+    const int defaultPort = tls ? 443 : 80;
+    address.port = quint16(url.port(defaultPort));
+    address.authority = address.host.contains(':') ? '[' + address.host + ']' : address.host;
+    if (address.port != defaultPort)
+        address.authority += ':' + QByteArray::number(address.port);
+    address.target = target;
+    return address;
 }
 
+// A host setting is "host", "host:port", or either after "http://" or "https://".
 Address startAddress(const QString& host, const QString& target)
 {
     QUrl url;
+    QString authority = host;
     url.setScheme(QStringLiteral("http"));
-    url.setAuthority(host, QUrl::StrictMode);
-    return { checkedAuthority(url), encodeRequestTarget(target) };
+    for (const QString& scheme : { QStringLiteral("https"), QStringLiteral("http") }) {
+        if (host.startsWith(scheme + QStringLiteral("://"), Qt::CaseInsensitive)) {
+            url.setScheme(scheme);
+            authority = host.mid(scheme.size() + 3);
+            break;
+        }
+    }
+    url.setAuthority(authority, QUrl::StrictMode);
+    return checkedAddress(url, encodeRequestTarget(target));
 }
 
-// A relative Location is resolved against the address that answered.
+QUrl resolvedLocation(const Address& from, const QByteArray& location)
+{
+    return from.url().resolved(QUrl(QString::fromUtf8(location)));
+}
+
+// A relative Location is resolved against the address that answered. A step from
+// https down to plain http is refused.
 Address redirectAddress(const Address& from, const QByteArray& location)
 {
-    const QUrl base = QUrl::fromEncoded("http://" + from.authority + from.target);
-    const QUrl next = base.resolved(QUrl(QString::fromUtf8(location)));
+    const QUrl next = resolvedLocation(from, location);
+    if (from.tls && next.scheme() == QLatin1String("http"))
+        throw FetchError(FetchFailure::RedirectDowngrade, next.toDisplayString());
     QByteArray target = next.path(QUrl::FullyEncoded).toUtf8();
     if (next.hasQuery())
         target += '?' + next.query(QUrl::FullyEncoded).toUtf8();
-    return { checkedAuthority(next), encodeRequestTarget(QString::fromUtf8(target)) };
+    return checkedAddress(next, encodeRequestTarget(QString::fromUtf8(target)));
 }
 
-detail::HopRequest hopRequest(const Address& address, const FetchOptions& options)
+struct Limits {
+    QDeadlineTimer answerDeadline { QDeadlineTimer::Forever };
+    QDeadlineTimer wholeLimit { QDeadlineTimer::Forever };
+};
+
+detail::HopRequest hopRequest(const Address& address, const FetchOptions& options, Limits& limits)
 {
     detail::HopRequest request;
+    request.tls = address.tls;
+    request.host = address.host;
+    request.port = address.port;
     request.authority = address.authority;
     request.target = address.target;
     request.sendUserAgent = options.sendUserAgent;
     request.readWaitMs
         = options.readTimeoutMs.value_or(0) > 0 ? *options.readTimeoutMs : unboundedWaitLimitMs;
-    request.followRedirects = options.followRedirects;
     request.maxBodyBytes = kMaxBodyBytes;
+    request.answerDeadline = &limits.answerDeadline;
+    request.answerDeadlineMs = options.deadlineMs;
+    request.wholeLimit = limits.wholeLimit;
+    request.wholeLimitMs = options.totalLimitMs.value_or(0);
     return request;
+}
+
+FetchedBody fetchHops(const QString& host, const QString& target, const FetchOptions& options)
+{
+    Address address = startAddress(host, target);
+    Limits limits;
+    if (options.totalLimitMs)
+        limits.wholeLimit = QDeadlineTimer(*options.totalLimitMs, Qt::PreciseTimer);
+    for (int redirects = 0;;) {
+        detail::HopAnswer answer = detail::runHop(hopRequest(address, options, limits));
+        if (!answer.redirect)
+            return { std::move(answer.body), std::move(answer.contentType), std::nullopt };
+        if (!options.followRedirects) {
+            const QString to = answer.location.isEmpty() ? QString() : resolvedLocation(address, answer.location).toDisplayString();
+            throw FetchError(FetchFailure::RedirectNotFollowed, to);
+        }
+        if (answer.location.isEmpty())
+            throw FetchError(FetchFailure::Malformed, QStringLiteral("redirect without a Location"));
+        const QString to = resolvedLocation(address, answer.location).toDisplayString();
+        if (++redirects >= kRedirectLimit) {
+            qCInfo(lcNet).noquote() << "redirect limit reached at" << to;
+            return { {}, {}, FetchError(FetchFailure::RedirectOverLimit, to) };
+        }
+        qCDebug(lcNet).noquote() << "following a redirect to" << to;
+        address = redirectAddress(address, answer.location);
+    }
 }
 
 } // namespace
 
 FetchedBody fetchBytes(const QString& host, const QString& target, const FetchOptions& options)
 {
-    Address address = startAddress(host, target);
-    for (int redirects = 0;;) {
-        detail::HopAnswer answer = detail::runHop(hopRequest(address, options));
-        if (!answer.redirect)
-            return { std::move(answer.body), std::move(answer.contentType), std::nullopt };
-        if (++redirects >= kRedirectLimit)
-            return { {}, {}, FetchError(FetchFailure::RedirectOverLimit, QString::fromUtf8(answer.location)) };
-        address = redirectAddress(address, answer.location);
+    try {
+        return fetchHops(host, target, options);
+    } catch (const FetchError& error) {
+        qCInfo(lcNet).noquote() << "fetch of" << host << target << "failed:" << error.what();
+        throw;
     }
 }
 
