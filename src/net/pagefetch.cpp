@@ -1,5 +1,6 @@
 #include "net/pagefetch.h"
 
+#include "net/address.h"
 #include "net/hoptransfer.h"
 #include "text/encoding.h"
 
@@ -11,22 +12,14 @@ Q_LOGGING_CATEGORY(lcNet, "marovia.net", QtWarningMsg)
 
 namespace marovia::net {
 
+using detail::Address;
+using detail::redirectAddress;
+using detail::resolvedLocation;
+using detail::startAddress;
+
 namespace {
 
 int unboundedWaitLimitMs = kUnboundedWaitLimitMs;
-
-struct Address {
-    bool tls = false;
-    QByteArray host; // without brackets
-    quint16 port = 80;
-    QByteArray authority;
-    QByteArray target;
-
-    QUrl url() const
-    {
-        return QUrl::fromEncoded((tls ? "https://" : "http://") + authority + target);
-    }
-};
 
 bool standsInTarget(char c)
 {
@@ -35,59 +28,6 @@ bool standsInTarget(char c)
     // Unreserved marks, sub-delimiters, ":" "@" "/" "?", and "%" so that encoded
     // text goes out as it is.
     return c != '\0' && QByteArrayView("-._~!$&'()*+,;=:@/?%").contains(c);
-}
-
-Address checkedAddress(const QUrl& url, const QByteArray& target)
-{
-    const bool tls = url.scheme() == QLatin1String("https");
-    if (!url.isValid() || !(tls || url.scheme() == QLatin1String("http")) || url.host().isEmpty()
-        || !url.userInfo().isEmpty())
-        throw FetchError(FetchFailure::BadAddress, url.toDisplayString());
-    Address address;
-    address.tls = tls;
-    address.host = url.host(QUrl::FullyEncoded).toLatin1();
-    const int defaultPort = tls ? 443 : 80;
-    address.port = quint16(url.port(defaultPort));
-    address.authority = address.host.contains(':') ? '[' + address.host + ']' : address.host;
-    if (address.port != defaultPort)
-        address.authority += ':' + QByteArray::number(address.port);
-    address.target = target;
-    return address;
-}
-
-// A host setting is "host", "host:port", or either after "http://" or "https://".
-Address startAddress(const QString& host, const QString& target)
-{
-    QUrl url;
-    QString authority = host;
-    url.setScheme(QStringLiteral("http"));
-    for (const QString& scheme : { QStringLiteral("https"), QStringLiteral("http") }) {
-        if (host.startsWith(scheme + QStringLiteral("://"), Qt::CaseInsensitive)) {
-            url.setScheme(scheme);
-            authority = host.mid(scheme.size() + 3);
-            break;
-        }
-    }
-    url.setAuthority(authority, QUrl::StrictMode);
-    return checkedAddress(url, encodeRequestTarget(target));
-}
-
-QUrl resolvedLocation(const Address& from, const QByteArray& location)
-{
-    return from.url().resolved(QUrl(QString::fromUtf8(location)));
-}
-
-// A relative Location is resolved against the address that answered. A step from
-// https down to plain http is refused.
-Address redirectAddress(const Address& from, const QByteArray& location)
-{
-    const QUrl next = resolvedLocation(from, location);
-    if (from.tls && next.scheme() == QLatin1String("http"))
-        throw FetchError(FetchFailure::RedirectDowngrade, next.toDisplayString());
-    QByteArray target = next.path(QUrl::FullyEncoded).toUtf8();
-    if (next.hasQuery())
-        target += '?' + next.query(QUrl::FullyEncoded).toUtf8();
-    return checkedAddress(next, encodeRequestTarget(QString::fromUtf8(target)));
 }
 
 struct Limits {

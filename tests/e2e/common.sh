@@ -29,7 +29,7 @@ cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
 trap cleanup EXIT
 
 : >"$out/requests.log"
-python3 "$here/engines.py" 80 "$out/requests.log" & pids+=($!)
+python3 "$here/engines.py" 80 "$out/requests.log" ${engines_tls:-} & pids+=($!)
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
