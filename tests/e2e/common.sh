@@ -15,8 +15,9 @@ fi
 mkdir -p "$out"
 ip link set lo up
 hosts=$(mktemp)
+printf '%s' "${extra_hosts:-}" >"$hosts"
 echo "127.0.0.1 localhost www.baidu.com www.google.com.hk sitemap.cn.yahoo.com www.sogou.com www.soso.com \
-www.youdao.com cn.bing.com data.alexa.com www.chinarank.org.cn whois.hichina.com www.marovia.example" >"$hosts"
+www.youdao.com cn.bing.com data.alexa.com www.chinarank.org.cn whois.hichina.com www.marovia.example" >>"$hosts"
 mount --bind "$hosts" /etc/hosts
 
 work=$(mktemp -d)
