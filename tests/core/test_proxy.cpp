@@ -148,6 +148,18 @@ private:
     int stage_ = 0;
 };
 
+TEST_F(ProxyTest, AllProxyNamesASocks5ProxyAndNoProxyExemptsAHost)
+{
+    Socks5Proxy proxy;
+    const ProxyVariables variables("all_proxy", "socks5://127.0.0.1:" + QByteArray::number(proxy.port()));
+    EXPECT_EQ(fetchBytes(QStringLiteral("ab.test"), QStringLiteral("/"), withoutUserAgent()).bytes, "socks!");
+    EXPECT_EQ(proxy.destination, "ab.test:80");
+
+    qputenv("no_proxy", "localhost, 127.0.0.1");
+    server.enqueue(Reply::ok("direct"));
+    EXPECT_EQ(fetch(), "direct");
+}
+
 TEST_F(ProxyTest, ASocks5ProxyCarriesTheExactBytes)
 {
     Socks5Proxy proxy;
