@@ -39,6 +39,7 @@ test_packages=(
   appstream
   iproute2
   python3
+  openssl
   g++-mingw-w64-x86-64-posix
 )
 

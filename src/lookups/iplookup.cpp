@@ -1,5 +1,6 @@
 #include "lookups/iplookup.h"
 
+#include "lookups/fallback.h"
 #include "lookups/scrape.h"
 #include "net/pagefetch.h"
 
@@ -29,7 +30,10 @@ QString sentenceOrPage(const QString& page, QStringView opening, QStringView clo
 
 QString ownAddress(const Settings& settings)
 {
-    const QString page = net::fetchPage(settings.makerHost, QStringLiteral("/ip/data/"), serviceOptions());
+    // The program's start waits for this fetch, so it is bounded as a whole.
+    net::FetchOptions options = serviceOptions();
+    options.totalLimitMs = kOwnAddressLimitMs;
+    const QString page = net::fetchPage(settings.makerHost, QStringLiteral("/ip/data/"), options);
     QString text = sentenceOrPage(page, u"您的IP是：", u"</div>");
     text.replace(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"), QStringLiteral("\r\n"));
     text.remove(QStringLiteral("\t</div>"), Qt::CaseSensitive);
@@ -59,6 +63,7 @@ QString OwnAddressAnswer(const Settings& settings)
     try {
         return ownAddress(settings);
     } catch (...) {
+        logFallback("OwnAddressAnswer", currentFailureReason());
         return QString();
     }
 }
@@ -68,6 +73,7 @@ QString IpLookup(const Settings& settings, const QString& text)
     try {
         return located(settings, text);
     } catch (...) {
+        logFallback("IpLookup", currentFailureReason());
         return QStringLiteral("网络超时,请稍后重试...");
     }
 }

@@ -1,14 +1,18 @@
 #pragma once
-// One HTTP GET over plain HTTP with a fresh client: nothing carries over between
+// One HTTP GET over plain HTTP or TLS with a fresh client: nothing carries over between
 // requests. While the request waits, the window system keeps running: the caller
 // blocks, pending events are processed, and a handler started meanwhile runs
 // nested and finishes before this fetch returns.
 
+#include "net/fetcherror.h"
+
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
+
+Q_DECLARE_LOGGING_CATEGORY(lcNet)
 
 namespace marovia::net {
 
@@ -19,6 +23,9 @@ inline constexpr int kConnectLimitMs = 120'000;
 inline constexpr int kUnboundedWaitLimitMs = 30'000;
 inline constexpr qsizetype kMaxBodyBytes = qsizetype(64) * 1024 * 1024;
 inline constexpr int kRedirectLimit = 15;
+// One fetch may take at most this long from its first request sent to the end of
+// its body, however the answer trickles in.
+inline constexpr int kAnswerDeadlineMs = 60'000;
 
 enum class Decoding {
     CodePage,  // the system's ANSI code page
@@ -30,27 +37,35 @@ struct FetchOptions {
     std::optional<int> readTimeoutMs;  // bound of one wait for data; none: kUnboundedWaitLimitMs
     bool followRedirects = false;
     Decoding decoding = Decoding::CodePage;
+    int deadlineMs = kAnswerDeadlineMs;  // from the request sent to the end of the body
+    std::optional<int> totalLimitMs;     // the whole fetch, name lookup and connect included
 };
 
 // Every outcome other than a 2xx answer (or the redirect limit reached while
-// following) raises this.
-class FetchError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// following) raises FetchError.
 
 struct FetchedBody {
     QByteArray bytes;
     QByteArray contentType;  // of the final answer
+    // Set when the body is empty because the redirect limit was reached: no error
+    // is raised then, but the caller may still tell why nothing came.
+    std::optional<FetchError> emptyBecause;
 };
 
-// Fetches http://host + target. host may carry ":port". The target is sent as
+struct FetchedPage {
+    QString text;
+    std::optional<FetchError> emptyBecause;
+};
+
+// Fetches http://host + target. host may carry ":port", and "https://" or "http://"
+// before it; without one the fetch is plain HTTP. The target is sent as
 // given where every character may stand in a request target; other characters
 // are percent-encoded as UTF-8.
 FetchedBody fetchBytes(const QString& host, const QString& target, const FetchOptions& options);
 
 // fetchBytes, decoded as the options say.
 QString fetchPage(const QString& host, const QString& target, const FetchOptions& options);
+FetchedPage fetchDecodedPage(const QString& host, const QString& target, const FetchOptions& options);
 
 // Test seam: shortens the bound of a wait the caller leaves unbounded; 0 restores
 // kUnboundedWaitLimitMs.

@@ -15,8 +15,9 @@ fi
 mkdir -p "$out"
 ip link set lo up
 hosts=$(mktemp)
+printf '%s' "${extra_hosts:-}" >"$hosts"
 echo "127.0.0.1 localhost www.baidu.com www.google.com.hk sitemap.cn.yahoo.com www.sogou.com www.soso.com \
-www.youdao.com cn.bing.com data.alexa.com www.chinarank.org.cn whois.hichina.com www.marovia.example" >"$hosts"
+www.youdao.com cn.bing.com data.alexa.com www.chinarank.org.cn whois.hichina.com www.marovia.example" >>"$hosts"
 mount --bind "$hosts" /etc/hosts
 
 work=$(mktemp -d)
@@ -30,7 +31,7 @@ trap cleanup EXIT
 
 : >"$out/requests.log"
 rm -f "$out/version-control.txt"
-python3 "$here/engines.py" 80 "$out/requests.log" "$out/version-control.txt" & pids+=($!)
+python3 "$here/engines.py" 80 "$out/requests.log" "$out/version-control.txt" ${engines_tls:-} & pids+=($!)
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
