@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build pkgconf g++
-  qt6-base-dev qt6-base-dev-tools libqt6test6
+  qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-charts-dev libqt6opengl6-dev
   libre2-dev libicu-dev libfontconfig-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei trayer

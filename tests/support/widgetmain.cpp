@@ -1,4 +1,6 @@
 // Widget tests run on the offscreen platform inside a QApplication.
+#include "Jilu/historychart.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -10,5 +12,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    marovia::forms::setHistoryChartModulePath(QStringLiteral(MAROVIA_TRENDCHART_MODULE));
     return RUN_ALL_TESTS();
 }
