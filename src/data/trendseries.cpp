@@ -58,6 +58,7 @@ TrendChartData trendChartData(const QList<HistoryRun>& runs, TrendView view)
     data.msecs = runMoments(runs);
     for (const HistoryRun& run : runs) {
         data.timeTexts.append(run.timeText);
+        data.dated.append(bool(run.time));
         if (!run.time)
             ++data.undatedRuns;
     }

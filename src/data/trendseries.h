@@ -28,6 +28,7 @@ struct TrendChartData {
     // Per run, oldest first: its moment, and the texts the chart shows on hovering it.
     QList<qint64> msecs;
     QStringList timeTexts;
+    QList<bool> dated;
     // Runs whose time could not be read: they stand between their dated neighbours.
     int undatedRuns = 0;
 };

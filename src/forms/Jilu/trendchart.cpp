@@ -281,11 +281,11 @@ void TrendChart::pointHovered(int index, const QPointF& point, bool state)
     if (nearest == line.trend.end())
         return;
     const data::TrendChartData& data = shown();
-    const QString time = data.timeTexts.value(nearest->run);
-    const QString when = time.isEmpty() ? QStringLiteral("（无查询时间）")
-        : data.msecs.size() > nearest->run && data.undatedRuns > 0 && !QDateTime::fromString(time).isValid()
-        ? time
-        : time;
+    QString when = data.timeTexts.value(nearest->run);
+    if (when.isEmpty())
+        when = QStringLiteral("（无查询时间）");
+    else if (!data.dated.value(nearest->run))
+        when += QStringLiteral("（时间无法识别）");
     QToolTip::showText(QCursor::pos(),
         QStringLiteral("%1：%2\n%3").arg(line.points->name(), valueText(nearest->value), when), view_);
 }
