@@ -1,7 +1,8 @@
-// A site's runs read as numbers and moments, and written as a spreadsheet file.
+// A site's runs read as numbers and moments, drawn as lines, and written as a spreadsheet file.
 
 #include "data/historycsv.h"
 #include "data/historyrun.h"
+#include "data/trendseries.h"
 
 #include <gtest/gtest.h>
 
@@ -142,5 +143,48 @@ INSTANTIATE_TEST_SUITE_P(Rfc4180, CsvField,
         FieldCase { "quote", u"a\"b", u"\"a\"\"b\"" }, FieldCase { "line_break", u"a\r\nb", u"\"a\r\nb\"" },
         FieldCase { "empty", u"", u"" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+qint64 msecsOf(QDate day, QTime time = QTime(0, 0))
+{
+    return QDateTime(day, time).toMSecsSinceEpoch();
+}
+
+TEST(TrendSeries, UndatedRunsKeepTheirPlaceBetweenTheirNeighbours)
+{
+    const QList<HistoryRun> runs = readHistoryRuns({ QStringLiteral("1/1,,,,,,,,,,,?"),
+        QStringLiteral("1/1,,,,,,,,,,,2026/12/20"), QStringLiteral("1/1,,,,,,,,,,,?"),
+        QStringLiteral("1/1,,,,,,,,,,,?"), QStringLiteral("1/1,,,,,,,,,,,2026/12/23"),
+        QStringLiteral("1/1,,,,,,,,,,,?") });
+    const qint64 day = 24LL * 3600 * 1000;
+    const qint64 first = msecsOf(QDate(2026, 12, 20));
+    EXPECT_EQ(runMoments(runs), QList<qint64>({ first - day, first, first + day, first + 2 * day, first + 3 * day,
+                                    first + 4 * day }));
+}
+
+TEST(TrendSeries, AGapBreaksTheLineAndEveryEngineHasOne)
+{
+    const TrendChartData data = trendChartData(readHistoryRuns(kFixture), TrendView::Links);
+    ASSERT_EQ(data.lines.size(), kEngineCount);
+    EXPECT_EQ(data.lines[0].name, "百度");
+    ASSERT_EQ(data.lines[0].segments.size(), 2) << "the empty back-link count of the second run";
+    EXPECT_EQ(data.lines[0].segments[0].size(), 1);
+    EXPECT_EQ(data.lines[0].segments[1].size(), 2);
+    EXPECT_EQ(data.lines[0].segments[1][0].run, 2);
+    EXPECT_EQ(data.lines[0].segments[1][0].value, 0);
+    EXPECT_EQ(data.lines[1].segments.size(), 1);
+    EXPECT_EQ(data.undatedRuns, 1);
+    EXPECT_EQ(data.dated, QList<bool>({ true, true, true, false }));
+    EXPECT_EQ(data.timeTexts.last(), "昨天");
+
+    const TrendChartData ranks = trendChartData(readHistoryRuns(kFixture), TrendView::Ranks);
+    ASSERT_EQ(ranks.lines.size(), kRankCount);
+    EXPECT_EQ(ranks.lines[2].name, "AlexaRank");
+    EXPECT_EQ(ranks.lines[2].segments.size(), 1) << "暂无 ends the line at its last run";
+    EXPECT_EQ(ranks.lines[2].segments[0].size(), 3);
+}
 
 }  // namespace

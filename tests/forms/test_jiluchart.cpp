@@ -10,6 +10,7 @@
 #include "data/historycsv.h"
 
 #include "support/files.h"
+#include "support/filesizelimit.h"
 
 #include <QChart>
 #include <QChartView>
@@ -261,18 +262,25 @@ TEST_F(JiluChartTest, ACancelledDialogWritesNothing)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// A disk that fills up midway: the old file stays whole, and nothing else is left behind.
 TEST_F(JiluChartTest, AFileThatCannotBeWrittenShowsTheErrorBoxAndKeepsTheOldFile)
 {
     answer = base.filePath("kept.csv");
     writeFile(answer, "old contents");
-    ASSERT_TRUE(QFile::setPermissions(base.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    window->btnExportCsv->click();
-    ASSERT_TRUE(QFile::setPermissions(base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    if (fileBytes(answer) != "old contents")
-        GTEST_SKIP() << "the folder's permissions do not hold for this user (root)";
+    {
+        const marovia::testing::FileSizeLimit limit(100);
+        window->btnExportCsv->click();
+    }
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(answer))) << boxes[0].toStdString();
+    EXPECT_EQ(fileBytes(answer), "old contents");
     EXPECT_EQ(QDir(base.path()).entryList(QDir::Files), QStringList({ "kept.csv" }));
+
+    boxes.clear();
+    answer = base.filePath("no-such-folder/new.csv");
+    window->btnExportCsv->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(QFile::exists(answer));
 }
 
 TEST_F(JiluChartTest, SaveChartWritesThePictureAtTheScreensPixelRatio)

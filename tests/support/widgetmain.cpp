@@ -9,8 +9,12 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     // CTest's test discovery and a test started by hand do not get the test environment.
+#ifdef MAROVIA_TEST_PLATFORM
+    qputenv("QT_QPA_PLATFORM", MAROVIA_TEST_PLATFORM);
+#else
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication app(argc, argv);
     marovia::forms::setHistoryChartModulePath(QStringLiteral(MAROVIA_TRENDCHART_MODULE));
     return RUN_ALL_TESTS();
