@@ -22,6 +22,7 @@ void registerQueryRunBenchmarks();
 void registerEventLoopBenchmarks();
 void registerTextBenchmarks();
 void registerProcessBenchmarks();
+void registerHistoryBenchmarks();
 } // namespace marovia::bench
 
 using namespace marovia::bench;
@@ -69,6 +70,11 @@ medians.
   program (`marovia_bench_bare`: one `QWidget` with one `QLabel` of Chinese text) timed the same
   way, on the same platform, started right before or right after (in turns) each start of
   the launcher.
+- **History**: the real `TfrmJilu` on the offscreen platform, shown with its trend chart tab
+  (the chart module loaded beforehand); one iteration is the selection handler of a listed site
+  whose record file holds twenty runs (read, grid filled, the chart's three views worked out and
+  its lines rebuilt), then the pending events and a synchronous repaint of the window, which
+  draws the chart. Baseline: the same with the table tab shown, so the repaint draws the grid.
 - **Resident memory**: VmRSS of the launcher 300 ms after one query run of the listed site.
   Baseline: VmRSS of the bare program 300 ms after its window is shown.
 )";
@@ -123,6 +129,7 @@ int main(int argc, char** argv)
     registerEventLoopBenchmarks();
     registerTextBenchmarks();
     registerProcessBenchmarks();
+    registerHistoryBenchmarks();
     benchmark::Initialize(&benchmarkArgc, benchmarkArgv.data());
     if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, benchmarkArgv.data()))
         return 2;

@@ -220,6 +220,9 @@ std::vector<Figure> figures(const Collector& collector)
 
     result.push_back(timeRatio(lookup, QStringLiteral("Decoding an 8 MB code page 936 page"), kDecode, kIconv, 1.5));
 
+    result.push_back(timeRatio(lookup, QStringLiteral("History of a site with twenty runs opened, trend chart drawn"),
+        kHistoryWithChart, kHistoryTableAlone, 1.5));
+
     {
         const QString name = QStringLiteral("Start-up to the main window shown (IP service local)");
         const QString goal = QStringLiteral("≤ 1.5 ×");

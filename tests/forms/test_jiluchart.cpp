@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QLogValueAxis>
-#include <QScatterSeries>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -87,6 +86,7 @@ protected:
     QChart* showChart()
     {
         window->tabs->setCurrentIndex(TfrmJilu::ChartTab);
+        QApplication::processEvents();
         auto* view = window->findChild<QChartView*>();
         return view ? view->chart() : nullptr;
     }
@@ -96,30 +96,38 @@ protected:
         for (QToolButton* button : window->findChildren<QToolButton*>()) {
             if (button->text() == text) {
                 button->click();
+                QApplication::processEvents();
                 return;
             }
         }
         ADD_FAILURE() << "no view button " << text.toStdString();
     }
 
-    static QScatterSeries* pointsOf(QChart* chart, const QString& name)
+    // Every stretch of a line is a series of its own; the first carries the legend entry.
+    static QList<QLineSeries*> stretches(QChart* chart, const QString& name)
     {
+        QList<QLineSeries*> found;
         for (QAbstractSeries* series : chart->series())
             if (series->name() == name)
-                if (auto* points = qobject_cast<QScatterSeries*>(series))
-                    return points;
-        return nullptr;
+                found << qobject_cast<QLineSeries*>(series);
+        return found;
     }
 
-    static int lineSegments(QChart* chart) { return int(chart->series().size()) - int(scatters(chart).size()); }
-
-    static QList<QScatterSeries*> scatters(QChart* chart)
+    static QList<QPointF> pointsOf(QChart* chart, const QString& name)
     {
-        QList<QScatterSeries*> found;
-        for (QAbstractSeries* series : chart->series())
-            if (auto* points = qobject_cast<QScatterSeries*>(series))
-                found << points;
-        return found;
+        QList<QPointF> points;
+        for (QLineSeries* series : stretches(chart, name))
+            points += series->points();
+        return points;
+    }
+
+    static QStringList legendNames(QChart* chart)
+    {
+        QStringList names;
+        for (QLegendMarker* marker : chart->legend()->markers())
+            if (marker->isVisible())
+                names << marker->label();
+        return names;
     }
 
     QTemporaryDir base;
@@ -151,13 +159,10 @@ TEST_F(JiluChartTest, IndexedPagesHaveOneLinePerEngineOverTheRunsMoments)
 {
     QChart* chart = showChart();
     ASSERT_NE(chart, nullptr);
-    QStringList names;
-    for (QScatterSeries* points : scatters(chart))
-        names << points->name();
-    EXPECT_EQ(names, QStringList({ "百度", "谷歌", "雅虎", "搜狗", "搜搜", "有道", "必应" }));
+    EXPECT_EQ(legendNames(chart), QStringList({ "百度", "谷歌", "雅虎", "搜狗", "搜搜", "有道", "必应" }));
 
     // The undated fourth run stands a day after the last dated one.
-    const QList<QPointF> baidu = pointsOf(chart, "百度")->points();
+    const QList<QPointF> baidu = pointsOf(chart, "百度");
     const QList<QPointF> expected { { qreal(msecs(2026, 12, 20, 5, 4, 28)), 1234 },
         { qreal(msecs(2026, 12, 21, 4, 57, 51)), 1300 }, { qreal(msecs(2026, 12, 22)), 0 },
         { qreal(msecs(2026, 12, 23)), 1400 } };
@@ -172,29 +177,29 @@ TEST_F(JiluChartTest, AValueThatCannotBeReadBreaksItsLine)
     QChart* chart = showChart();
     ASSERT_NE(chart, nullptr);
     chooseView("反链");
-    const QList<QPointF> links = pointsOf(chart, "百度")->points();
+    const QList<QPointF> links = pointsOf(chart, "百度");
     ASSERT_EQ(links.size(), 3) << "the empty back-link count is a gap, not a zero";
     EXPECT_EQ(links[0].y(), 56);
     EXPECT_EQ(links[1].y(), 0);
     EXPECT_EQ(links[2].y(), 60);
-    // Baidu's line breaks after its first run: two stretches, one of a single point (not drawn
-    // as a line) and one of two; the other six engines run unbroken.
-    EXPECT_EQ(lineSegments(chart), 7);
+    // Baidu's line breaks after its first run: two stretches, of one point and of two.
+    ASSERT_EQ(stretches(chart, "百度").size(), 2);
+    EXPECT_EQ(stretches(chart, "百度")[0]->count(), 1);
+    EXPECT_EQ(stretches(chart, "谷歌").size(), 1);
+    EXPECT_EQ(legendNames(chart).count("百度"), 1) << "one legend entry for a broken line";
 
     chooseView("排名");
-    QStringList ranks;
-    for (QScatterSeries* points : scatters(chart))
-        ranks << points->name();
-    EXPECT_EQ(ranks, QStringList({ "PageRank", "SogouRank", "AlexaRank", "ChinaRank" }));
-    EXPECT_EQ(pointsOf(chart, "AlexaRank")->points().size(), 3) << "暂无 is a gap";
-    EXPECT_EQ(pointsOf(chart, "AlexaRank")->points()[1].y(), 1000);
+    EXPECT_EQ(legendNames(chart), QStringList({ "PageRank", "SogouRank", "AlexaRank", "ChinaRank" }));
+    EXPECT_EQ(pointsOf(chart, "AlexaRank").size(), 3) << "暂无 is a gap";
+    EXPECT_EQ(pointsOf(chart, "AlexaRank")[1].y(), 1000);
 }
 
 TEST_F(JiluChartTest, TheLegendSwitchesALineOffAndOn)
 {
     QChart* chart = showChart();
     ASSERT_NE(chart, nullptr);
-    QScatterSeries* google = pointsOf(chart, "谷歌");
+    QLineSeries* google = stretches(chart, "谷歌").value(0);
+    ASSERT_NE(google, nullptr);
     QLegendMarker* marker = chart->legend()->markers(google).value(0);
     ASSERT_NE(marker, nullptr);
     emit marker->clicked();
@@ -213,19 +218,20 @@ TEST_F(JiluChartTest, TheLogarithmicScaleLeavesTheZerosOut)
     ASSERT_NE(logScale, nullptr);
     logScale->click();
     EXPECT_NE(qobject_cast<QLogValueAxis*>(chart->axes(Qt::Vertical).value(0)), nullptr);
-    const QList<QPointF> baidu = pointsOf(chart, "百度")->points();
+    const QList<QPointF> baidu = pointsOf(chart, "百度");
     ASSERT_EQ(baidu.size(), 3);
     EXPECT_EQ(baidu[2].y(), 1400);
     logScale->click();
     EXPECT_EQ(qobject_cast<QLogValueAxis*>(chart->axes(Qt::Vertical).value(0)), nullptr);
-    EXPECT_EQ(pointsOf(chart, "百度")->points().size(), 4);
+    EXPECT_EQ(pointsOf(chart, "百度").size(), 4);
 }
 
 TEST_F(JiluChartTest, HoveringAPointTellsItsRunsTimeAndValue)
 {
     QChart* chart = showChart();
     ASSERT_NE(chart, nullptr);
-    QScatterSeries* baidu = pointsOf(chart, "百度");
+    QLineSeries* baidu = stretches(chart, "百度").value(0);
+    ASSERT_NE(baidu, nullptr);
     emit baidu->hovered(baidu->points()[1], true);
     EXPECT_TRUE(QToolTip::text().contains("21 Dec 2026 04:57:51")) << QToolTip::text().toStdString();
     EXPECT_TRUE(QToolTip::text().contains("百度")) << QToolTip::text().toStdString();

@@ -12,13 +12,13 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
-#include <QScatterSeries>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <ranges>
 #include <cmath>
 
 namespace marovia::forms {
@@ -144,13 +144,31 @@ const data::TrendChartData& TrendChart::shown() const
     return charts_.ranks;
 }
 
+namespace {
+QList<QPointF> pointsOf(const QList<data::TrendPoint>& stretch)
+{
+    QList<QPointF> points;
+    points.reserve(stretch.size());
+    for (const data::TrendPoint& point : stretch)
+        points.append(QPointF(qreal(point.msecs), point.value));
+    return points;
+}
+}  // namespace
+
+// The axes take their ranges before the series their points, so that the lines are laid out once.
 void TrendChart::rebuild()
 {
-    chart_->removeAllSeries();
-    lines_.clear();
     const data::TrendChartData& data = shown();
-    for (int i = 0; i < data.lines.size(); ++i)
-        addLine(data.lines[i], kLineColors[std::size_t(i) % kLineColors.size()]);
+    std::vector<Stretches> all;
+    for (const data::TrendLine& line : data.lines)
+        all.push_back(stretchesOf(line));
+    setRanges(all);
+    if (!refill(data, all)) {
+        chart_->removeAllSeries();
+        lines_.clear();
+        for (int i = 0; i < data.lines.size(); ++i)
+            addLine(data.lines[i].name, all[std::size_t(i)], kLineColors[std::size_t(i) % kLineColors.size()]);
+    }
     QString timeTitle = QStringLiteral("查询时间");
     if (data.undatedRuns > 0)
         timeTitle += QStringLiteral("（%1 次查询的时间无法识别，按次序画在前后两次之间）").arg(data.undatedRuns);
@@ -161,53 +179,81 @@ void TrendChart::rebuild()
     valueAxis_->setTitleText(valueTitle);
     logAxis_->setTitleText(valueTitle);
     chart_->setTitle(data.msecs.isEmpty() ? QStringLiteral("没有查询记录") : QString());
-    setRanges();
 }
 
-// One scatter series carries the line's points, its legend entry and its hovering; each
-// unbroken stretch of the line is a line series of its own, without a legend entry.
-void TrendChart::addLine(const data::TrendLine& trend, const QColor& color)
+// Zero has no place on a logarithmic axis: there the line breaks.
+TrendChart::Stretches TrendChart::stretchesOf(const data::TrendLine& trend) const
 {
-    Line line;
-    line.points = new QScatterSeries;
-    line.points->setName(trend.name);
-    line.points->setColor(color);
-    line.points->setBorderColor(color);
-    line.points->setMarkerSize(7);
+    if (!logarithmic_)
+        return trend.segments;
+    Stretches stretches;
     for (const QList<data::TrendPoint>& segment : trend.segments) {
-        QList<QPointF> points;
+        bool broken = true;
         for (const data::TrendPoint& point : segment) {
-            if (logarithmic_ && point.value <= 0) {
-                // Zero has no place on a logarithmic axis: the line breaks there.
-                if (points.size() > 1) {
-                    auto* series = new QLineSeries;
-                    series->append(points);
-                    line.segments.append(series);
-                }
-                points.clear();
+            if (point.value <= 0) {
+                broken = true;
                 continue;
             }
-            points.append(QPointF(qreal(point.msecs), point.value));
-            line.points->append(points.last());
-            line.trend.append(point);
-        }
-        if (points.size() > 1) {
-            auto* series = new QLineSeries;
-            series->append(points);
-            line.segments.append(series);
+            if (broken)
+                stretches.append(QList<data::TrendPoint>());
+            broken = false;
+            stretches.last().append(point);
         }
     }
+    return stretches;
+}
+
+// The same lines broken in the same places as those shown take the new points in their
+// series: making series anew costs far more than drawing them.
+bool TrendChart::refill(const data::TrendChartData& data, const std::vector<Stretches>& all)
+{
+    if (lines_.size() != data.lines.size())
+        return false;
+    for (int i = 0; i < data.lines.size(); ++i) {
+        const qsizetype wanted = std::max<qsizetype>(all[std::size_t(i)].size(), 1);
+        if (lines_[i].segments.size() != wanted || lines_[i].segments.first()->name() != data.lines[i].name)
+            return false;
+    }
+    for (int i = 0; i < data.lines.size(); ++i) {
+        Line& line = lines_[i];
+        line.trend.clear();
+        for (qsizetype k = 0; k < all[std::size_t(i)].size(); ++k) {
+            line.segments[k]->replace(pointsOf(all[std::size_t(i)][k]));
+            line.trend += all[std::size_t(i)][k];
+        }
+        if (all[std::size_t(i)].isEmpty())
+            line.segments.first()->clear();
+    }
+    return true;
+}
+
+void TrendChart::addLine(const QString& name, const Stretches& stretches, const QColor& color)
+{
+    Line line;
+    for (const QList<data::TrendPoint>& stretch : stretches) {
+        auto* series = new QLineSeries;
+        series->append(pointsOf(stretch));
+        line.segments.append(series);
+        line.trend += stretch;
+    }
+    // A line without any value still has its legend entry.
+    if (line.segments.isEmpty())
+        line.segments.append(new QLineSeries);
     const int index = int(lines_.size());
     for (QLineSeries* segment : line.segments) {
+        segment->setName(name);
         segment->setPen(QPen(color, 2));
+        segment->setColor(color);
+        segment->setPointsVisible(true);
+        segment->setMarkerSize(5);
         attach(segment);
-        chart_->legend()->markers(segment).first()->setVisible(false);
+        connect(segment, &QLineSeries::hovered, this,
+            [this, index](const QPointF& point, bool state) { pointHovered(index, point, state); });
+        if (segment != line.segments.first())
+            chart_->legend()->markers(segment).first()->setVisible(false);
     }
-    attach(line.points);
-    connect(line.points, &QScatterSeries::hovered, this,
-        [this, index](const QPointF& point, bool state) { pointHovered(index, point, state); });
     lines_.append(line);
-    QLegendMarker* marker = chart_->legend()->markers(line.points).first();
+    QLegendMarker* marker = chart_->legend()->markers(line.segments.first()).first();
     connect(marker, &QLegendMarker::clicked, this, [this, index] { toggleLine(index); });
 }
 
@@ -218,7 +264,22 @@ void TrendChart::attach(QXYSeries* series)
     series->attachAxis(logarithmic_ ? static_cast<QAbstractAxis*>(logAxis_) : valueAxis_);
 }
 
-void TrendChart::setRanges()
+namespace {
+// The smallest of 1, 2, 4, 8 and 10 times a power of ten that is at least the value: the
+// axis's four intervals then fall on round numbers.
+double niceCeiling(double value)
+{
+    if (value <= 0)
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (const double step : { 1.0, 2.0, 4.0, 8.0, 10.0 })
+        if (step * power >= value)
+            return step * power;
+    return 10 * power;
+}
+}  // namespace
+
+void TrendChart::setRanges(const std::vector<Stretches>& all)
 {
     const data::TrendChartData& data = shown();
     qint64 first = QDateTime::currentMSecsSinceEpoch(), last = first;
@@ -232,8 +293,8 @@ void TrendChart::setRanges()
     timeAxis_->setFormat(last - first > kTwoDays ? QStringLiteral("MM-dd") : QStringLiteral("MM-dd HH:mm"));
 
     double lowest = 0, highest = 0, lowestPositive = 0;
-    for (const Line& line : lines_) {
-        for (const data::TrendPoint& point : line.trend) {
+    for (const Stretches& stretches : all) {
+        for (const data::TrendPoint& point : stretches | std::views::join) {
             highest = std::max(highest, point.value);
             lowest = std::min(lowest, point.value);
             if (point.value > 0 && (lowestPositive == 0 || point.value < lowestPositive))
@@ -245,24 +306,22 @@ void TrendChart::setRanges()
         logAxis_->setRange(bottom, std::max(bottom * 10, std::pow(10.0, std::ceil(std::log10(highest * 1.01)))));
         return;
     }
-    valueAxis_->setRange(lowest, highest > lowest ? highest * 1.05 : lowest + 1);
-    valueAxis_->applyNiceNumbers();
+    valueAxis_->setRange(lowest < 0 ? -niceCeiling(-lowest) : 0, niceCeiling(highest * 1.02));
 }
 
 void TrendChart::toggleLine(int index)
 {
     Line& line = lines_[index];
-    const bool visible = !line.points->isVisible();
-    line.points->setVisible(visible);
+    const bool visible = !line.segments.first()->isVisible();
     for (QLineSeries* segment : line.segments)
         segment->setVisible(visible);
     // A hidden series hides its marker too; the entry stays, greyed, to switch it back.
-    QLegendMarker* marker = chart_->legend()->markers(line.points).first();
+    QLegendMarker* marker = chart_->legend()->markers(line.segments.first()).first();
     marker->setVisible(true);
     QColor text = palette().color(QPalette::WindowText);
     text.setAlphaF(visible ? 1.0 : 0.4);
     marker->setLabelBrush(text);
-    QColor fill = line.points->color();
+    QColor fill = line.segments.first()->color();
     fill.setAlphaF(visible ? 1.0 : 0.25);
     marker->setBrush(fill);
 }
@@ -287,7 +346,7 @@ void TrendChart::pointHovered(int index, const QPointF& point, bool state)
     else if (!data.dated.value(nearest->run))
         when += QStringLiteral("（时间无法识别）");
     QToolTip::showText(QCursor::pos(),
-        QStringLiteral("%1：%2\n%3").arg(line.points->name(), valueText(nearest->value), when), view_);
+        QStringLiteral("%1：%2\n%3").arg(line.segments.first()->name(), valueText(nearest->value), when), view_);
 }
 
 void TrendChart::changeEvent(QEvent* event)

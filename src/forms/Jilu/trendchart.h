@@ -9,11 +9,11 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
-class QScatterSeries;
 
 class QChart;
 class QChartView;
@@ -42,17 +42,21 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Each unbroken stretch of a line is a line series of its own; the first one carries the
+    // legend entry.
     struct Line {
-        QScatterSeries* points = nullptr;  // the one in the legend
         QList<QLineSeries*> segments;
         QList<data::TrendPoint> trend;
     };
+    using Stretches = QList<QList<data::TrendPoint>>;
 
     const data::TrendChartData& shown() const;
     void rebuild();
-    void addLine(const data::TrendLine& trend, const QColor& color);
+    Stretches stretchesOf(const data::TrendLine& trend) const;
+    bool refill(const data::TrendChartData& data, const std::vector<Stretches>& all);
+    void addLine(const QString& name, const Stretches& stretches, const QColor& color);
     void attach(QXYSeries* series);
-    void setRanges();
+    void setRanges(const std::vector<Stretches>& all);
     void takeSkin();
     void toggleLine(int index);
     void pointHovered(int line, const QPointF& point, bool state);
