@@ -249,7 +249,9 @@ TEST_F(JiluChartTest, ExportWritesEveryLineOfTheRecordFileAsCsv)
     window->btnExportCsv->click();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].caption, "导出 CSV");
-    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!documents.exists())
+        documents.setPath(QDir::homePath());
     EXPECT_EQ(requests[0].proposedPath, documents.filePath("site.example-历史.csv"));
     const QByteArray csv = fileBytes(answer);
     EXPECT_EQ(csv, data::historyCsv(QString::fromUtf8(kRecords).split("\r\n", Qt::SkipEmptyParts)));

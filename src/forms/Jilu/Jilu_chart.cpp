@@ -66,8 +66,12 @@ void TfrmJilu::updateChart()
 
 QString TfrmJilu::askFileName(const QString& caption, const QString& name, const QString& filter)
 {
-    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    return askSaveFileName(this, { caption, documents.filePath(name), filter });
+    // Without a documents folder the dialog opens in the home folder, not wherever the
+    // program was started.
+    QDir folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!folder.exists())
+        folder.setPath(QDir::homePath());
+    return askSaveFileName(this, { caption, folder.filePath(name), filter });
 }
 
 void TfrmJilu::btnExportCsvClick()
