@@ -38,11 +38,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "maintainer '$(field Maintainer)' has no address"
 depends=$(field Depends)
 echo "Depends: $depends"
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libre2- libicu; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6charts6 libre2- libicu; do
   [[ "$depends" == *"$library"* ]] || fail "Depends names no $library"
 done
 
 [ -x "$root/usr/bin/marovia" ] || fail "no executable usr/bin/marovia"
+# The history window's trend chart, loaded from <its folder>/../lib/marovia when first shown.
+[ -f "$root/usr/lib/marovia/marovia_trendchart.so" ] || fail "no chart module usr/lib/marovia/marovia_trendchart.so"
+if readelf -d "$root/usr/bin/marovia" 2>/dev/null | grep -q 'libQt6Charts'; then
+  fail "the executable links Qt Charts; only the chart module may"
+fi
 [ -f "$root/usr/share/marovia/installed" ] || fail "no installation marker usr/share/marovia/installed"
 
 desktop=$root/usr/share/applications/marovia.desktop
