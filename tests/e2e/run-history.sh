@@ -21,11 +21,13 @@ shot() { sleep 0.5; import -window root "$out/$1.png"; }
 # Clicks at a point of a window given in its logical pixels.
 click_at() { xdotool mousemove --window "$1" $((2 * $2)) $((2 * $3)) click 1; }
 
+rm -f "$out/ab.test-history.csv"
 mkdir -p "$work/kavix/data"
 printf 'ab.test\r\n' >"$work/kavix/website.txt"
 python3 "$here/history.py" make "$work/kavix/data/ab.test.txt" "$out/expected.json"
 
-(cd / && exec "$work/marovia") & pids+=($!)
+(cd / && exec "$work/marovia") & app=$!; pids+=($app)
+charts_loaded() { grep -q libQt6Charts "/proc/$app/maps"; }
 wait_for 10 has_window Marovia
 main=$(window_named Marovia)
 xdotool windowfocus --sync "$main"
@@ -44,8 +46,11 @@ fi
 # The table: the newest run in row 1.
 click_at "$history" 40 40
 shot history-table
-# The trend chart: its tab stands beside the table's, right of the list.
+# The trend chart: its tab stands beside the table's, right of the list. Qt Charts is
+# loaded only then.
+charts_loaded && { echo "FAIL: Qt Charts was loaded before the chart was shown"; exit 1; }
 click_at "$history" 254 45
+wait_for 10 charts_loaded
 shot history-chart
 colours=$(convert "$out/history-chart.png" -crop "$((2 * 530))x$((2 * 300))+$((X + 2 * 180))+$((Y + 2 * 100))" \
   -format %k info:)

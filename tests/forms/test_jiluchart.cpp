@@ -217,7 +217,11 @@ TEST_F(JiluChartTest, TheLogarithmicScaleLeavesTheZerosOut)
     auto* logScale = window->findChild<QCheckBox*>();
     ASSERT_NE(logScale, nullptr);
     logScale->click();
-    EXPECT_NE(qobject_cast<QLogValueAxis*>(chart->axes(Qt::Vertical).value(0)), nullptr);
+    QApplication::processEvents();
+    auto* logAxis = qobject_cast<QLogValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(logAxis, nullptr);
+    for (QAbstractSeries* series : chart->series())
+        EXPECT_TRUE(series->attachedAxes().contains(logAxis)) << series->name().toStdString();
     const QList<QPointF> baidu = pointsOf(chart, "百度");
     ASSERT_EQ(baidu.size(), 3);
     EXPECT_EQ(baidu[2].y(), 1400);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -123,6 +124,24 @@ TEST_F(SmallScreenTest, TheHistoryWindowGivesUpHeightAndItsGridScrolls)
     const QWidget* chart = history->clientArea()->findChild<QWidget*>(QStringLiteral("chartPage"));
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(client.contains(chart->geometry()));
+}
+
+// A window without a way of its own to give up room: its client area scrolls in a frame
+// the size of the screen.
+TEST(SmallScreen, AnyWindowLargerThanTheScreenScrollsItsClientArea)
+{
+    SkinWindow window(CaptionBar::CloseButton);
+    window.setClientSize(1000, 600);
+    window.show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window.frameGeometry())) << window.frameGeometry().width() << "x"
+                                                         << window.frameGeometry().height();
+    const auto* scroller = window.findChild<QScrollArea*>(QStringLiteral("clientScroller"));
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->widget(), window.clientArea());
+    EXPECT_EQ(window.clientSize(), QSize(1000, 600)) << "the client area keeps its layout";
+    EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

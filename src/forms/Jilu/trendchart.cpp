@@ -121,6 +121,9 @@ void TrendChart::setLogarithmic(bool on)
     logScale_->setChecked(on);
     QAbstractAxis* from = on ? static_cast<QAbstractAxis*>(valueAxis_) : logAxis_;
     QAbstractAxis* to = on ? static_cast<QAbstractAxis*>(logAxis_) : valueAxis_;
+    // The series are made anew, attached to the other axis.
+    chart_->removeAllSeries();
+    lines_.clear();
     chart_->removeAxis(from);
     chart_->addAxis(to, Qt::AlignLeft);
     rebuild();
