@@ -71,9 +71,10 @@ medians.
   way, on the same platform, started right before or right after (in turns) each start of
   the launcher.
 - **History**: the real `TfrmJilu` on the offscreen platform, shown with its trend chart tab
-  (the chart module loaded beforehand); one iteration is the selection handler of a listed site
-  whose record file holds twenty runs (read, grid filled, the chart's three views worked out and
-  its lines rebuilt), then the pending events and a synchronous repaint of the window, which
+  (the chart module loaded beforehand) and two listed sites whose record files hold twenty
+  runs each, with values of their own; one iteration selects the other site (its selection
+  handler reads the file, fills the grid, works out the chart's three views and refills its
+  lines), then processes the pending events and repaints the window synchronously, which
   draws the chart. Baseline: the same with the table tab shown, so the repaint draws the grid.
 - **Resident memory**: VmRSS of the launcher 300 ms after one query run of the listed site.
   Baseline: VmRSS of the bare program 300 ms after its window is shown.
