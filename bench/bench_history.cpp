@@ -25,7 +25,8 @@ QStringList twentyRuns(int site)
 {
     QStringList lines;
     for (int run = 0; run < 20; ++run) {
-        const auto grown = [run, site](int base, int step) { return QString::number(base * (site + 1) + run * step); };
+        const auto grown
+            = [run, site](int base, int step) { return QString::number(base * (site + 1) + run * step); };
         const QStringList fields { QStringLiteral("约") + grown(120000, 2300) + "/" + grown(8500, 90),
             grown(96300, 1500) + "/" + grown(12400, 60), grown(48200, -300) + "/" + grown(3910, 25),
             grown(30500, 400) + "/" + grown(7020, 15), grown(88600, 900) + "/" + grown(2115, 5),
@@ -67,18 +68,23 @@ void openHistory(benchmark::State& state, bool chartShown)
         QCoreApplication::processEvents();
         window.repaint();
     }
-    if (window.sgLishi->Cells(12, 20) != QLatin1String("1 Dec 2026 08:15:04") || window.shownSite() != sites[row])
+    if (window.sgLishi->Cells(12, 20) != QLatin1String("1 Dec 2026 08:15:04")
+        || window.shownSite() != sites[row])
         state.SkipWithError("the history was not shown");
     else if (chartShown && !window.chart())
         state.SkipWithError("the trend chart could not be loaded");
 }
 
-}  // namespace
+} // namespace
 
 void registerHistoryBenchmarks()
 {
-    benchmark::RegisterBenchmark(kHistoryWithChart, openHistory, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(kHistoryTableAlone, openHistory, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(kHistoryWithChart, openHistory, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(kHistoryTableAlone, openHistory, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
-}  // namespace marovia::bench
+} // namespace marovia::bench

@@ -18,8 +18,8 @@ QStringList historyCsvHeader()
 
 QString csvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r'))
-        && !text.contains(QLatin1Char('\n')))
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
+        && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
         return text;
     QString quoted = text;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -59,7 +59,7 @@ void appendRow(QString& out, const QStringList& row)
     out += QLatin1String("\r\n");
 }
 
-}  // namespace
+} // namespace
 
 QByteArray historyCsv(const QStringList& recordLines)
 {
@@ -70,4 +70,4 @@ QByteArray historyCsv(const QStringList& recordLines)
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-}  // namespace marovia::data
+} // namespace marovia::data

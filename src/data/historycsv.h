@@ -19,4 +19,4 @@ QByteArray historyCsv(const QStringList& recordLines);
 // double quotes doubled.
 QString csvField(const QString& text);
 
-}  // namespace marovia::data
+} // namespace marovia::data

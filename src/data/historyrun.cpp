@@ -18,8 +18,8 @@ const std::array<QString, kEngineCount>& engineNames()
 
 const std::array<QString, kRankCount>& rankNames()
 {
-    static const std::array<QString, kRankCount> names { QStringLiteral("PageRank"), QStringLiteral("SogouRank"),
-        QStringLiteral("AlexaRank"), QStringLiteral("ChinaRank") };
+    static const std::array<QString, kRankCount> names { QStringLiteral("PageRank"),
+        QStringLiteral("SogouRank"), QStringLiteral("AlexaRank"), QStringLiteral("ChinaRank") };
     return names;
 }
 
@@ -72,17 +72,18 @@ const std::vector<DateForm>& dateForms()
 {
     static const std::vector<DateForm> forms = [] {
         std::vector<DateForm> result;
-        const QList<QLocale> locales { QLocale::system(), QLocale(QLocale::Chinese, QLocale::China), QLocale::c(),
-            QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::English, QLocale::UnitedKingdom),
-            QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
-            QLocale(QLocale::Japanese, QLocale::Japan), QLocale(QLocale::Chinese, QLocale::Taiwan),
-            QLocale(QLocale::Russian, QLocale::Russia) };
+        const QList<QLocale> locales { QLocale::system(), QLocale(QLocale::Chinese, QLocale::China),
+            QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+            QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::German, QLocale::Germany),
+            QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Japanese, QLocale::Japan),
+            QLocale(QLocale::Chinese, QLocale::Taiwan), QLocale(QLocale::Russian, QLocale::Russia) };
         for (const QLocale& locale : locales) {
             const QString date = locale.dateFormat(QLocale::ShortFormat);
             for (const QLocale::FormatType type : { QLocale::LongFormat, QLocale::ShortFormat })
                 result.push_back({ locale, date + QLatin1Char(' ') + timeWithoutZone(locale, type), date });
         }
-        result.push_back({ QLocale::c(), QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd") });
+        result.push_back(
+            { QLocale::c(), QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd") });
         return result;
     }();
     return forms;
@@ -96,7 +97,7 @@ QDateTime inThisCentury(QDateTime moment)
     return moment;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QDateTime> readQueryTime(const QString& text)
 {
@@ -123,7 +124,7 @@ Reading reading(const QString& text)
 {
     return { text, readValue(text) };
 }
-}  // namespace
+} // namespace
 
 HistoryRun readHistoryRun(const QString& line)
 {
@@ -152,4 +153,4 @@ QList<HistoryRun> readHistoryRuns(const QStringList& lines)
     return runs;
 }
 
-}  // namespace marovia::data
+} // namespace marovia::data

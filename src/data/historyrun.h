@@ -36,7 +36,7 @@ struct Reading {
 struct HistoryRun {
     std::array<Reading, kEngineCount> pages;
     std::array<Reading, kEngineCount> links;
-    std::array<Reading, kRankCount> ranks;  // PageRank, SogouRank, AlexaRank, ChinaRank
+    std::array<Reading, kRankCount> ranks; // PageRank, SogouRank, AlexaRank, ChinaRank
     QString timeText;
     std::optional<QDateTime> time;
 };
@@ -44,4 +44,4 @@ struct HistoryRun {
 HistoryRun readHistoryRun(const QString& line);
 QList<HistoryRun> readHistoryRuns(const QStringList& lines);
 
-}  // namespace marovia::data
+} // namespace marovia::data

@@ -50,7 +50,7 @@ const Reading& readingOf(const HistoryRun& run, TrendView view, int line)
     return run.ranks[line];
 }
 
-}  // namespace
+} // namespace
 
 TrendChartData trendChartData(const QList<HistoryRun>& runs, TrendView view)
 {
@@ -82,4 +82,4 @@ TrendChartData trendChartData(const QList<HistoryRun>& runs, TrendView view)
     return data;
 }
 
-}  // namespace marovia::data
+} // namespace marovia::data

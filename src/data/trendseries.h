@@ -13,9 +13,9 @@ namespace marovia::data {
 enum class TrendView { Pages, Links, Ranks };
 
 struct TrendPoint {
-    qint64 msecs;  // the run's moment, milliseconds since the epoch
+    qint64 msecs; // the run's moment, milliseconds since the epoch
     double value;
-    int run;  // index into the runs, oldest first
+    int run; // index into the runs, oldest first
 };
 
 struct TrendLine {
@@ -39,4 +39,4 @@ QList<qint64> runMoments(const QList<HistoryRun>& runs);
 
 TrendChartData trendChartData(const QList<HistoryRun>& runs, TrendView view);
 
-}  // namespace marovia::data
+} // namespace marovia::data

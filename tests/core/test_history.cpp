@@ -28,14 +28,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadValue,
         ValueCase { "about", u"约1234", 1234 }, ValueCase { "thousands", u"1,234", 1234 },
         ValueCase { "about_with_thousands", u"约12,345,678", 12345678 },
         ValueCase { "trailing_words", u"约 2,000 篇", 2000 }, ValueCase { "decimal", u"5.5", 5.5 },
-        ValueCase { "empty_is_a_gap", u"", std::nullopt }, ValueCase { "words_are_a_gap", u"暂无", std::nullopt },
+        ValueCase { "empty_is_a_gap", u"", std::nullopt },
+        ValueCase { "words_are_a_gap", u"暂无", std::nullopt },
         ValueCase { "dash_is_a_gap", u"-", std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TimeCase {
     const char* name;
     const char16_t* text;
-    QDateTime moment;  // invalid: not readable
+    QDateTime moment; // invalid: not readable
 };
 
 class ReadQueryTime : public testing::TestWithParam<TimeCase> { };
@@ -115,7 +116,8 @@ TEST(HistoryCsv, WritesTheBytesASpreadsheetReads)
 {
     const QByteArray expected = QByteArrayLiteral("\xEF\xBB\xBF")
         + QStringLiteral(
-            "查询时间,查询时间（原文）,百度收录,百度反链,谷歌收录,谷歌反链,雅虎收录,雅虎反链,搜狗收录,搜狗反链,"
+            "查询时间,查询时间（原文）,百度收录,百度反链,谷歌收录,谷歌反链,雅虎收录,雅虎反链,搜狗收录,"
+            "搜狗反链,"
             "搜搜收录,搜搜反链,有道收录,有道反链,必应收录,必应反链,PageRank,SogouRank,AlexaRank,ChinaRank\r\n"
             "2026-12-20T05:04:28,2026/12/20 05:04:28,1234,56,0,0,1234,7,8,9,10,11,12,13,14,15,5,50,99,7\r\n"
             "2026-12-21T04:57:51,21 Dec 2026 04:57:51,1300,,0,0,1240,7,8,9,10,11,12,13,14,15,5,60,1000,8\r\n"
@@ -139,12 +141,12 @@ TEST_P(CsvField, QuotesOnlyWhatMustBeQuoted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rfc4180, CsvField,
-    testing::Values(FieldCase { "plain", u"暂无", u"暂无" }, FieldCase { "comma", u"1,000 名", u"\"1,000 名\"" },
-        FieldCase { "quote", u"a\"b", u"\"a\"\"b\"" }, FieldCase { "line_break", u"a\r\nb", u"\"a\r\nb\"" },
-        FieldCase { "empty", u"", u"" }),
+    testing::Values(FieldCase { "plain", u"暂无", u"暂无" },
+        FieldCase { "comma", u"1,000 名", u"\"1,000 名\"" }, FieldCase { "quote", u"a\"b", u"\"a\"\"b\"" },
+        FieldCase { "line_break", u"a\r\nb", u"\"a\r\nb\"" }, FieldCase { "empty", u"", u"" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -155,14 +157,15 @@ qint64 msecsOf(QDate day, QTime time = QTime(0, 0))
 
 TEST(TrendSeries, UndatedRunsKeepTheirPlaceBetweenTheirNeighbours)
 {
-    const QList<HistoryRun> runs = readHistoryRuns({ QStringLiteral("1/1,,,,,,,,,,,?"),
-        QStringLiteral("1/1,,,,,,,,,,,2026/12/20"), QStringLiteral("1/1,,,,,,,,,,,?"),
-        QStringLiteral("1/1,,,,,,,,,,,?"), QStringLiteral("1/1,,,,,,,,,,,2026/12/23"),
-        QStringLiteral("1/1,,,,,,,,,,,?") });
+    const QList<HistoryRun> runs
+        = readHistoryRuns({ QStringLiteral("1/1,,,,,,,,,,,?"), QStringLiteral("1/1,,,,,,,,,,,2026/12/20"),
+            QStringLiteral("1/1,,,,,,,,,,,?"), QStringLiteral("1/1,,,,,,,,,,,?"),
+            QStringLiteral("1/1,,,,,,,,,,,2026/12/23"), QStringLiteral("1/1,,,,,,,,,,,?") });
     const qint64 day = 24LL * 3600 * 1000;
     const qint64 first = msecsOf(QDate(2026, 12, 20));
-    EXPECT_EQ(runMoments(runs), QList<qint64>({ first - day, first, first + day, first + 2 * day, first + 3 * day,
-                                    first + 4 * day }));
+    EXPECT_EQ(runMoments(runs),
+        QList<qint64>(
+            { first - day, first, first + day, first + 2 * day, first + 3 * day, first + 4 * day }));
 }
 
 TEST(TrendSeries, AGapBreaksTheLineAndEveryEngineHasOne)
@@ -187,4 +190,4 @@ TEST(TrendSeries, AGapBreaksTheLineAndEveryEngineHasOne)
     EXPECT_EQ(ranks.lines[2].segments[0].size(), 3);
 }
 
-}  // namespace
+} // namespace

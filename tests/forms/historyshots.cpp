@@ -41,7 +41,7 @@ QStringList sampleRuns()
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,7 +55,8 @@ int main(int argc, char** argv)
     QTemporaryDir base;
     const AppContext context { Settings {}, data::DataFolder(base.path()) };
     QDir().mkpath(context.dataFolder.recordFolderPath());
-    text::saveLines(context.dataFolder.sitesListPath(), { QStringLiteral("marovia.example"), QStringLiteral("example.com") });
+    text::saveLines(context.dataFolder.sitesListPath(),
+        { QStringLiteral("marovia.example"), QStringLiteral("example.com") });
     text::saveLines(context.dataFolder.recordFilePath(QStringLiteral("marovia.example")), sampleRuns());
 
     TfrmJilu window(context);

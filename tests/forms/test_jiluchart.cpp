@@ -12,6 +12,7 @@
 #include "support/files.h"
 #include "support/filesizelimit.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QApplication>
 #include <QListWidget>
 #include <QLogValueAxis>
 #include <QStandardPaths>
@@ -45,12 +45,12 @@ namespace {
 // Four runs, oldest first: a zh_CN line with an "about" count, a C line whose back-link
 // count is empty, a failed run (every lookup gave its default) and a line whose time
 // cannot be read.
-const QByteArray kRecords = QStringLiteral(
-    "约1234/56,0/0,1234/7,8/9,10/11,12/13,14/15,5,50,99,7,2026/12/20 05:04:28\r\n"
-    "1300/,0/0,1240/7,8/9,10/11,12/13,14/15,5,60,1,000,8,21 Dec 2026 04:57:51\r\n"
-    "0/0,0/0,0/0,0/0,0/0,0/0,0/0,0,0,0,0,2026/12/22\r\n"
-    "1400/60,0/0,1250/7,8/9,10/11,12/13,14/15,5,70,暂无,9,昨天\r\n")
-                                  .toUtf8();
+const QByteArray kRecords
+    = QStringLiteral("约1234/56,0/0,1234/7,8/9,10/11,12/13,14/15,5,50,99,7,2026/12/20 05:04:28\r\n"
+                     "1300/,0/0,1240/7,8/9,10/11,12/13,14/15,5,60,1,000,8,21 Dec 2026 04:57:51\r\n"
+                     "0/0,0/0,0/0,0/0,0/0,0/0,0/0,0,0,0,0,2026/12/22\r\n"
+                     "1400/60,0/0,1250/7,8/9,10/11,12/13,14/15,5,70,暂无,9,昨天\r\n")
+          .toUtf8();
 
 qint64 msecs(int y, int m, int d, int h = 0, int min = 0, int s = 0)
 {
@@ -64,7 +64,8 @@ protected:
         ASSERT_TRUE(base.isValid());
         ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("kavix/data")));
         writeFile(context.dataFolder.sitesListPath(), "site.example\r\n");
-        writeFile(context.dataFolder.recordFilePath(QStringLiteral("site.example")), "\xEF\xBB\xBF" + kRecords);
+        writeFile(
+            context.dataFolder.recordFilePath(QStringLiteral("site.example")), "\xEF\xBB\xBF" + kRecords);
         setErrorBoxRecorder([this](const QString& text) { boxes << text; });
         setSaveFileAnswerer([this](const SaveFileRequest& request) {
             requests.push_back(request);
@@ -205,7 +206,8 @@ TEST_F(JiluChartTest, TheLegendSwitchesALineOffAndOn)
     emit marker->clicked();
     EXPECT_FALSE(google->isVisible());
     QApplication::processEvents();
-    EXPECT_TRUE(chart->legend()->markers(google).value(0)->isVisible()) << "the entry stays to switch the line back on";
+    EXPECT_TRUE(chart->legend()->markers(google).value(0)->isVisible())
+        << "the entry stays to switch the line back on";
     emit marker->clicked();
     EXPECT_TRUE(google->isVisible());
 }
@@ -259,7 +261,8 @@ TEST_F(JiluChartTest, ExportWritesEveryLineOfTheRecordFileAsCsv)
     EXPECT_EQ(requests[0].proposedPath, documents.filePath("site.example-历史.csv"));
     const QByteArray csv = fileBytes(answer);
     EXPECT_EQ(csv, data::historyCsv(QString::fromUtf8(kRecords).split("\r\n", Qt::SkipEmptyParts)));
-    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF" "查询时间,查询时间（原文）,百度收录,百度反链,"));
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"
+                               "查询时间,查询时间（原文）,百度收录,百度反链,"));
     EXPECT_TRUE(csv.contains("\r\n2026-12-21T04:57:51,21 Dec 2026 04:57:51,1300,,0,0,1240,7,"));
     EXPECT_TRUE(boxes.isEmpty());
 }
@@ -308,4 +311,4 @@ TEST_F(JiluChartTest, SaveChartWritesThePictureAtTheScreensPixelRatio)
     EXPECT_EQ(picture.size(), view->size() * view->devicePixelRatio());
 }
 
-}  // namespace
+} // namespace

@@ -45,13 +45,14 @@ TEST_P(FittedFrame, LiesWhollyInsideTheArea)
     EXPECT_EQ(fittedFrame(GetParam().area, GetParam().frame), GetParam().fitted);
 }
 
-const QRect kArea(0, 24, 800, 426);  // a panel of 24 pixels along the top
+const QRect kArea(0, 24, 800, 426); // a panel of 24 pixels along the top
 
 INSTANTIATE_TEST_SUITE_P(Frames, FittedFrame,
     ::testing::Values(FitCase { "inside_stays", kArea, { 10, 40, 300, 200 }, { 10, 40, 300, 200 } },
         FitCase { "above_moves_down", kArea, { 40, -58, 300, 200 }, { 40, 24, 300, 200 } },
         FitCase { "past_the_right_moves_left", kArea, { 700, 100, 300, 200 }, { 500, 100, 300, 200 } },
-        FitCase { "past_the_bottom_right_moves_up_left", kArea, { 780, 440, 100, 50 }, { 700, 400, 100, 50 } },
+        FitCase {
+            "past_the_bottom_right_moves_up_left", kArea, { 780, 440, 100, 50 }, { 700, 400, 100, 50 } },
         FitCase { "taller_is_cut_to_the_area", kArea, { 38, -43, 724, 537 }, { 38, 24, 724, 426 } },
         FitCase { "larger_both_ways", kArea, { -5, -5, 1000, 1000 }, { 0, 24, 800, 426 } },
         FitCase { "area_off_the_origin", { 1600, 0, 800, 450 }, { 0, 0, 100, 100 }, { 1600, 0, 100, 100 } }),
@@ -74,8 +75,8 @@ protected:
         ASSERT_TRUE(sites.open(QIODevice::WriteOnly));
         main = std::make_unique<TfrmMain>(context);
         windows = { main.get(), new TfrmManiSite(context, main.get()), new TfrmJilu(context, main.get()),
-            new TfrmWhois(context, main.get()), new TfrmIP(context, main.get()), new TfrmAbout(context, main.get()),
-            new TfrmUpdate(context, main.get()) };
+            new TfrmWhois(context, main.get()), new TfrmIP(context, main.get()),
+            new TfrmAbout(context, main.get()), new TfrmUpdate(context, main.get()) };
     }
 
     QTemporaryDir base;
@@ -97,8 +98,8 @@ TEST_F(SmallScreenTest, EveryWindowShowsWhollyOnTheScreen)
     for (SkinWindow* window : windows) {
         SCOPED_TRACE(window->metaObject()->className());
         window->show();
-        EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().y() << " "
-                                                             << window->frameGeometry().height();
+        EXPECT_TRUE(area.contains(window->frameGeometry()))
+            << window->frameGeometry().y() << " " << window->frameGeometry().height();
         EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "still of fixed size";
         window->hide();
     }
@@ -112,8 +113,9 @@ TEST_F(SmallScreenTest, TheHistoryWindowGivesUpHeightAndItsGridScrolls)
     EXPECT_EQ(history->frameGeometry().height(), area.height());
     EXPECT_EQ(history->frameGeometry().top(), area.top()) << "the caption is on the screen";
     const QRect client = history->clientArea()->rect();
-    for (QWidget* control : { static_cast<QWidget*>(history->urlList), static_cast<QWidget*>(history->sgLishi),
-             static_cast<QWidget*>(history->Sbar), static_cast<QWidget*>(history->tabs) }) {
+    for (QWidget* control :
+        { static_cast<QWidget*>(history->urlList), static_cast<QWidget*>(history->sgLishi),
+            static_cast<QWidget*>(history->Sbar), static_cast<QWidget*>(history->tabs) }) {
         SCOPED_TRACE(control->objectName().toStdString());
         EXPECT_TRUE(client.contains(control->geometry()));
     }
@@ -134,8 +136,8 @@ TEST(SmallScreen, AnyWindowLargerThanTheScreenScrollsItsClientArea)
     window.setClientSize(1000, 600);
     window.show();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(area.contains(window.frameGeometry())) << window.frameGeometry().width() << "x"
-                                                         << window.frameGeometry().height();
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
     const auto* scroller = window.findChild<QScrollArea*>(QStringLiteral("clientScroller"));
     ASSERT_NE(scroller, nullptr);
     EXPECT_EQ(scroller->widget(), window.clientArea());
@@ -144,4 +146,4 @@ TEST(SmallScreen, AnyWindowLargerThanTheScreenScrollsItsClientArea)
     EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
 }
 
-}  // namespace
+} // namespace

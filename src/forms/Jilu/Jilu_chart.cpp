@@ -61,7 +61,8 @@ void TfrmJilu::updateChart()
     std::reverse(oldestFirst.begin(), oldestFirst.end());
     const QList<data::HistoryRun> runs = data::readHistoryRuns(oldestFirst);
     chart_->showRuns({ data::trendChartData(runs, data::TrendView::Pages),
-        data::trendChartData(runs, data::TrendView::Links), data::trendChartData(runs, data::TrendView::Ranks) });
+        data::trendChartData(runs, data::TrendView::Links),
+        data::trendChartData(runs, data::TrendView::Ranks) });
 }
 
 QString TfrmJilu::askFileName(const QString& caption, const QString& name, const QString& filter)
@@ -92,7 +93,8 @@ void TfrmJilu::btnSaveChartClick()
     tabs->setCurrentIndex(ChartTab);
     if (!chart_)
         return;
-    const QString name = (shownSite_.isEmpty() ? QStringLiteral("查询记录") : shownSite_) + QStringLiteral("-趋势图.png");
+    const QString name
+        = (shownSite_.isEmpty() ? QStringLiteral("查询记录") : shownSite_) + QStringLiteral("-趋势图.png");
     const QString path = askFileName(QStringLiteral("保存图表"), name, QStringLiteral("PNG 图片 (*.png)"));
     if (path.isEmpty())
         return;
@@ -103,4 +105,4 @@ void TfrmJilu::btnSaveChartClick()
     text::saveBytes(path, png);
 }
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

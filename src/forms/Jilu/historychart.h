@@ -39,4 +39,4 @@ HistoryChart* loadHistoryChart(QWidget* parent, QString* error);
 // Seam for tests and benchmarks, which run from other folders: where the module lies.
 void setHistoryChartModulePath(const QString& path);
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

@@ -21,7 +21,7 @@ QStringList moduleCandidates()
     return { folder.filePath(QStringLiteral("marovia_trendchart")),
         folder.filePath(QStringLiteral("../lib/marovia/marovia_trendchart")) };
 }
-}  // namespace
+} // namespace
 
 void setHistoryChartModulePath(const QString& path)
 {
@@ -47,4 +47,4 @@ HistoryChart* loadHistoryChart(QWidget* parent, QString* error)
     return nullptr;
 }
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

@@ -18,8 +18,8 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <ranges>
 #include <cmath>
+#include <ranges>
 
 namespace marovia::forms {
 
@@ -44,7 +44,7 @@ QToolButton* viewButton(const QString& text, QWidget* parent)
     return button;
 }
 
-}  // namespace
+} // namespace
 
 TrendChart::TrendChart(QWidget* parent)
     : QWidget(parent)
@@ -156,7 +156,7 @@ QList<QPointF> pointsOf(const QList<data::TrendPoint>& stretch)
         points.append(QPointF(qreal(point.msecs), point.value));
     return points;
 }
-}  // namespace
+} // namespace
 
 // The axes take their ranges before the series their points, so that the lines are laid out once.
 void TrendChart::rebuild()
@@ -170,11 +170,13 @@ void TrendChart::rebuild()
         chart_->removeAllSeries();
         lines_.clear();
         for (int i = 0; i < data.lines.size(); ++i)
-            addLine(data.lines[i].name, all[std::size_t(i)], kLineColors[std::size_t(i) % kLineColors.size()]);
+            addLine(
+                data.lines[i].name, all[std::size_t(i)], kLineColors[std::size_t(i) % kLineColors.size()]);
     }
     QString timeTitle = QStringLiteral("查询时间");
     if (data.undatedRuns > 0)
-        timeTitle += QStringLiteral("（%1 次查询的时间无法识别，按次序画在前后两次之间）").arg(data.undatedRuns);
+        timeTitle
+            += QStringLiteral("（%1 次查询的时间无法识别，按次序画在前后两次之间）").arg(data.undatedRuns);
     timeAxis_->setTitleText(timeTitle);
     QString valueTitle = views_->checkedButton() ? views_->checkedButton()->text() : QString();
     if (logarithmic_)
@@ -280,7 +282,7 @@ double niceCeiling(double value)
             return step * power;
     return 10 * power;
 }
-}  // namespace
+} // namespace
 
 void TrendChart::setRanges(const std::vector<Stretches>& all)
 {
@@ -291,7 +293,8 @@ void TrendChart::setRanges(const std::vector<Stretches>& all)
         last = *std::max_element(data.msecs.begin(), data.msecs.end());
     }
     const qint64 margin = std::max<qint64>((last - first) / 20, 3600 * 1000);
-    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(first - margin), QDateTime::fromMSecsSinceEpoch(last + margin));
+    timeAxis_->setRange(
+        QDateTime::fromMSecsSinceEpoch(first - margin), QDateTime::fromMSecsSinceEpoch(last + margin));
     constexpr qint64 kTwoDays = 2LL * 24 * 3600 * 1000;
     timeAxis_->setFormat(last - first > kTwoDays ? QStringLiteral("MM-dd") : QStringLiteral("MM-dd HH:mm"));
 
@@ -306,7 +309,8 @@ void TrendChart::setRanges(const std::vector<Stretches>& all)
     }
     if (logarithmic_) {
         const double bottom = lowestPositive > 0 ? std::pow(10.0, std::floor(std::log10(lowestPositive))) : 1;
-        logAxis_->setRange(bottom, std::max(bottom * 10, std::pow(10.0, std::ceil(std::log10(highest * 1.01)))));
+        logAxis_->setRange(
+            bottom, std::max(bottom * 10, std::pow(10.0, std::ceil(std::log10(highest * 1.01)))));
         return;
     }
     valueAxis_->setRange(lowest < 0 ? -niceCeiling(-lowest) : 0, niceCeiling(highest * 1.02));
@@ -336,8 +340,8 @@ void TrendChart::pointHovered(int index, const QPointF& point, bool state)
         return;
     }
     const Line& line = lines_[index];
-    const auto nearest = std::min_element(line.trend.begin(), line.trend.end(),
-        [&point](const data::TrendPoint& a, const data::TrendPoint& b) {
+    const auto nearest = std::min_element(
+        line.trend.begin(), line.trend.end(), [&point](const data::TrendPoint& a, const data::TrendPoint& b) {
             return std::abs(a.msecs - point.x()) < std::abs(b.msecs - point.x());
         });
     if (nearest == line.trend.end())
@@ -349,7 +353,8 @@ void TrendChart::pointHovered(int index, const QPointF& point, bool state)
     else if (!data.dated.value(nearest->run))
         when += QStringLiteral("（时间无法识别）");
     QToolTip::showText(QCursor::pos(),
-        QStringLiteral("%1：%2\n%3").arg(line.segments.first()->name(), valueText(nearest->value), when), view_);
+        QStringLiteral("%1：%2\n%3").arg(line.segments.first()->name(), valueText(nearest->value), when),
+        view_);
 }
 
 void TrendChart::changeEvent(QEvent* event)
@@ -370,8 +375,8 @@ void TrendChart::takeSkin()
     chart_->setTitleFont(font());
     chart_->legend()->setLabelColor(colors.color(QPalette::WindowText));
     chart_->legend()->setFont(font());
-    for (QAbstractAxis* axis : { static_cast<QAbstractAxis*>(timeAxis_), static_cast<QAbstractAxis*>(valueAxis_),
-             static_cast<QAbstractAxis*>(logAxis_) }) {
+    for (QAbstractAxis* axis : { static_cast<QAbstractAxis*>(timeAxis_),
+             static_cast<QAbstractAxis*>(valueAxis_), static_cast<QAbstractAxis*>(logAxis_) }) {
         axis->setLabelsBrush(colors.brush(QPalette::WindowText));
         axis->setLabelsFont(font());
         axis->setTitleBrush(colors.brush(QPalette::WindowText));
@@ -382,7 +387,7 @@ void TrendChart::takeSkin()
     view_->setBackgroundBrush(colors.brush(QPalette::Base));
 }
 
-}  // namespace marovia::forms
+} // namespace marovia::forms
 
 extern "C" Q_DECL_EXPORT marovia::forms::HistoryChart* marovia_createHistoryChart(QWidget* parent)
 {

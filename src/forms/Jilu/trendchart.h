@@ -74,4 +74,4 @@ private:
     QList<Line> lines_;
 };
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

@@ -10,7 +10,7 @@ std::function<QString(const SaveFileRequest&)>& answerer()
     static std::function<QString(const SaveFileRequest&)> instance;
     return instance;
 }
-}  // namespace
+} // namespace
 
 QString askSaveFileName(QWidget* parent, const SaveFileRequest& request)
 {
@@ -24,4 +24,4 @@ void setSaveFileAnswerer(std::function<QString(const SaveFileRequest&)> newAnswe
     answerer() = std::move(newAnswerer);
 }
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

@@ -11,7 +11,7 @@ namespace marovia::forms {
 
 struct SaveFileRequest {
     QString caption;
-    QString proposedPath;  // folder and default name
+    QString proposedPath; // folder and default name
     QString filter;
 };
 
@@ -21,4 +21,4 @@ QString askSaveFileName(QWidget* parent, const SaveFileRequest& request);
 // Seam for tests: answers in the dialog's place; empty restores the dialog.
 void setSaveFileAnswerer(std::function<QString(const SaveFileRequest& request)> answerer);
 
-}  // namespace marovia::forms
+} // namespace marovia::forms
