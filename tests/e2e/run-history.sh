@@ -46,6 +46,9 @@ fi
 # The table: the newest run in row 1.
 click_at "$history" 40 40
 shot history-table
+# Scrolled sideways by the bar's right arrow, the row numbers stay in place.
+for _ in $(seq 8); do click_at "$history" 704 $((HEIGHT / 2 - 28)); done
+shot history-table-scrolled
 # The trend chart: its tab stands beside the table's, right of the list. Qt Charts is
 # loaded only then.
 charts_loaded && { echo "FAIL: Qt Charts was loaded before the chart was shown"; exit 1; }
