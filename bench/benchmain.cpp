@@ -23,6 +23,7 @@ void registerEventLoopBenchmarks();
 void registerTextBenchmarks();
 void registerProcessBenchmarks();
 void registerHttpsBenchmarks();
+void registerHistoryBenchmarks();
 } // namespace marovia::bench
 
 using namespace marovia::bench;
@@ -74,6 +75,12 @@ medians.
   program (`marovia_bench_bare`: one `QWidget` with one `QLabel` of Chinese text) timed the same
   way, on the same platform, started right before or right after (in turns) each start of
   the launcher.
+- **History**: the real `TfrmJilu` on the offscreen platform, shown with its trend chart tab
+  (the chart module loaded beforehand) and two listed sites whose record files hold twenty
+  runs each, with values of their own; one iteration selects the other site (its selection
+  handler reads the file, fills the grid, works out the chart's three views and refills its
+  lines), then processes the pending events and repaints the window synchronously, which
+  draws the chart. Baseline: the same with the table tab shown, so the repaint draws the grid.
 - **Resident memory**: VmRSS of the launcher 300 ms after one query run of the listed site.
   Baseline: VmRSS of the bare program 300 ms after its window is shown.
 )";
@@ -129,6 +136,7 @@ int main(int argc, char** argv)
     registerTextBenchmarks();
     registerProcessBenchmarks();
     registerHttpsBenchmarks();
+    registerHistoryBenchmarks();
     benchmark::Initialize(&benchmarkArgc, benchmarkArgv.data());
     if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, benchmarkArgv.data()))
         return 2;

@@ -221,6 +221,9 @@ std::vector<Figure> figures(const Collector& collector)
     result.push_back(timeRatio(lookup, QStringLiteral("Ten https fetches from a local TLS server, fresh handshakes"),
         kHttpsFetches, kCurlHttpsFetches, 1.3));
 
+    result.push_back(timeRatio(lookup, QStringLiteral("History of a site with twenty runs opened, trend chart drawn"),
+        kHistoryWithChart, kHistoryTableAlone, 1.5));
+
     {
         const QString name = QStringLiteral("Start-up to the main window shown (IP service local)");
         const QString goal = QStringLiteral("≤ 1.5 ×");

@@ -28,6 +28,8 @@ inline constexpr char kRssMarovia[] = "rss_marovia_after_query";
 inline constexpr char kRssBare[] = "rss_bare_qt_idle";
 inline constexpr char kHttpsFetches[] = "https_fetches_10";
 inline constexpr char kCurlHttpsFetches[] = "curl_https_fetches_10";
+inline constexpr char kHistoryWithChart[] = "history_twenty_runs_chart_drawn";
+inline constexpr char kHistoryTableAlone[] = "history_twenty_runs_table_alone";
 
 // Counters the benchmarks report.
 inline constexpr char kMaxGapMs[] = "max_gap_ms";

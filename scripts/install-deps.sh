@@ -15,6 +15,8 @@ packages=(
   g++
   qt6-base-dev
   qt6-base-dev-tools
+  qt6-charts-dev
+  libqt6opengl6-dev
   libre2-dev
   libfontconfig-dev
   fonts-wqy-microhei

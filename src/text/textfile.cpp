@@ -175,6 +175,11 @@ void saveText(const QString& path, const QString& text)
     replaceFile(path, encodeCodePage(text));
 }
 
+void saveBytes(const QString& path, const QByteArray& bytes)
+{
+    replaceFile(path, bytes);
+}
+
 void appendLine(const QString& path, const QString& line)
 {
     QFile file(path);

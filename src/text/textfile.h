@@ -37,6 +37,9 @@ void saveLines(const QString& path, const QStringList& lines);
 // Replaces the file atomically with the text as it stands, in the ANSI code page.
 void saveText(const QString& path, const QString& text);
 
+// Replaces the file atomically with the bytes.
+void saveBytes(const QString& path, const QByteArray& bytes);
+
 // Appends the line and CR LF, in the ANSI code page, to an existing file.
 void appendLine(const QString& path, const QString& line);
 

@@ -38,7 +38,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "maintainer '$(field Maintainer)' has no address"
 depends=$(field Depends)
 echo "Depends: $depends"
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libre2-; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6charts6 libre2-; do
   [[ "$depends" == *"$library"* ]] || fail "Depends names no $library"
 done
 
@@ -59,6 +59,11 @@ else
   grep -q '<launchable type="desktop-id">marovia.desktop</launchable>' "$metainfo" \
     || fail "the metainfo names no launchable marovia.desktop"
   grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo has no default screenshot"
+fi
+# The history window's trend chart, loaded from <its folder>/../lib/marovia when first shown.
+[ -f "$root/usr/lib/marovia/marovia_trendchart.so" ] || fail "no chart module usr/lib/marovia/marovia_trendchart.so"
+if readelf -d "$root/usr/bin/marovia" 2>/dev/null | grep -q 'libQt6Charts'; then
+  fail "the executable links Qt Charts; only the chart module may"
 fi
 [ -f "$root/usr/share/marovia/installed" ] || fail "no installation marker usr/share/marovia/installed"
 

@@ -32,7 +32,7 @@ trap cleanup EXIT
 : >"$out/requests.log"
 rm -f "$out/version-control.txt"
 python3 "$here/engines.py" 80 "$out/requests.log" "$out/version-control.txt" ${engines_tls:-} & pids+=($!)
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
+Xvfb "$DISPLAY" -screen 0 "${E2E_SCREEN:-1920x1080}x24" -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 wait_for() {  # wait_for <seconds> <command...>; a screenshot of the failure is kept

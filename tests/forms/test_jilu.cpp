@@ -223,7 +223,9 @@ INSTANTIATE_TEST_SUITE_P(RecordLines, JiluFieldTest, ::testing::ValuesIn(kFieldC
 
 // --- Clearing and silent failures ---
 
-TEST_F(JiluTest, AnEmptyNewestLineLeavesTheNextHistoryOverTheOldRows)
+// The grid is cleared before every site, whatever its first cell holds: no site's rows
+// stay under another site's name.
+TEST_F(JiluTest, EverySiteIsShownOnAClearedGrid)
 {
     writeRecords(QStringLiteral("a.example"), numberedFile(1, 5));
     writeRecords(QStringLiteral("b.example"), numberedFile(11, 12) + "\r\n");
@@ -236,18 +238,32 @@ TEST_F(JiluTest, AnEmptyNewestLineLeavesTheNextHistoryOverTheOldRows)
     expectNumberedRow(3, 11);
     expectEmptyRows(4, kRows);
 
-    // Cell (1, 1) is empty, so nothing is cleared before a site without a record file.
     select(QStringLiteral("missing.example"));
-    expectEmptyRows(1, 1);
-    expectNumberedRow(2, 12);
-    expectNumberedRow(3, 11);
+    expectEmptyRows(1, kRows);
 
+    select(QStringLiteral("b.example"));
     select(QStringLiteral("c.example"));
     expectNumberedRow(1, 21);
-    expectNumberedRow(2, 12);
-    expectNumberedRow(3, 11);
-    expectEmptyRows(4, kRows);
+    expectEmptyRows(2, kRows);
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(JiluTest, ClickingTheShownSiteAgainReloadsIt)
+{
+    writeSitesList("a.example\r\nb.example\r\n");
+    writeRecords(QStringLiteral("a.example"), numberedFile(1, 2));
+    window->show();
+    window->FormActivate();
+    QListWidgetItem* item = window->urlList->item(0);
+    const QPoint centre = window->urlList->visualItemRect(item).center();
+    QTest::mouseClick(window->urlList->viewport(), Qt::LeftButton, {}, centre);
+    expectNumberedRow(1, 2);
+
+    writeRecords(QStringLiteral("a.example"), numberedFile(1, 3));
+    QTest::mouseClick(window->urlList->viewport(), Qt::LeftButton, {}, centre);
+    expectNumberedRow(1, 3);
+    expectNumberedRow(3, 1);
+    EXPECT_EQ(window->shownSite(), "a.example");
 }
 
 TEST_F(JiluTest, AMissingRecordFileClearsTheGridWithoutABox)

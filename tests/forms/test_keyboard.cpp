@@ -191,6 +191,13 @@ const Name kNames[] = {
     { "TfrmJilu", "urlList", u"站点列表" },
     { "TfrmJilu", "sgLishi", u"查询记录" },
     { "TfrmJilu", "Sbar", u"左右滚动查询记录" },
+    // A tab bar is read by its current tab.
+    { "TfrmJilu", "tabs", u"表格" },
+    { "TfrmJilu", "ScrollLeftButton", u"向左滚动标签" },
+    { "TfrmJilu", "ScrollRightButton", u"向右滚动标签" },
+    { "TfrmJilu", "btnExportCsv", u"导出 CSV…" },
+    { "TfrmJilu", "btnSaveChart", u"保存图表…" },
+    { "TfrmJilu", "chartPage", u"趋势图" },
     { "TfrmWhois", "captionClose", u"关闭" },
     { "TfrmWhois", "txtUrl", u"域名" },
     { "TfrmWhois", "btnCX", u"查询" },
@@ -292,7 +299,9 @@ const TabChain kChains[] = {
         // The panels hold no focus of their own, so Tab passes them by.
         { "btnQure", "StringGD", "txtUrl", "btnQure" } },
     { "TfrmManiSite", { "MoUrl", "brnSave", "brnCanc" }, { "MoUrl", "brnSave", "brnCanc", "MoUrl" } },
-    { "TfrmJilu", { "urlList", "sgLishi", "Sbar" }, { "urlList", "sgLishi", "urlList" } },
+    // The export button waits for a site to be shown; Tab passes it by until then.
+    { "TfrmJilu", { "urlList", "tabs", "btnExportCsv", "btnSaveChart", "sgLishi", "Sbar" },
+        { "urlList", "tabs", "btnSaveChart", "sgLishi", "urlList" } },
     // In the whois memo Tab types a tab character, so the focus stays there.
     { "TfrmWhois", { "txtUrl", "btnCX", "MoWhois" }, { "txtUrl", "btnCX", "MoWhois", "MoWhois" } },
     { "TfrmIP", { "btnCX", "MoIP", "txtIP" }, { "btnCX", "MoIP", "txtIP", "btnCX" } },

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScrollBar>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -162,4 +164,45 @@ TEST(StringGridPainting, RepaintedCellPaintsNeitherTheFrameNorTheWindow)
     EXPECT_EQ(onViewport.painted, QRegion(grid->visualItemRect(grid->item(1, 1))));
     EXPECT_TRUE(onFrame.painted.isEmpty());
     EXPECT_TRUE(onWindow.painted.isEmpty());
+}
+
+namespace {
+
+// Ten columns of 40 in a grid 200 wide, scrolled to its right end.
+std::unique_ptr<StringGrid> scrolledGrid(bool firstColumnFixed)
+{
+    auto grid = makeGrid();
+    grid->setGridSize(10, 3);
+    grid->setDefaultColWidth(40);
+    grid->setFirstColumnFixed(firstColumnFixed);
+    grid->setCells(0, 1, QStringLiteral("1"));
+    grid->show();
+    QApplication::processEvents();
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    return grid;
+}
+
+} // namespace
+
+TEST(StringGridFixedColumn, TheRowNumbersStayWhileTheColumnsScroll)
+{
+    for (const bool fixed : { true, false }) {
+        SCOPED_TRACE(fixed ? "fixed" : "scrolling");
+        const auto grid = scrolledGrid(fixed);
+        ASSERT_GT(grid->horizontalScrollBar()->value(), 40) << "the first column has scrolled away";
+        const QImage image = paintedViewport(*grid);
+        const int y = grid->rowViewportPosition(1) + 2;
+        EXPECT_EQ(image.pixelColor(2, y) == grid->fixedColor(), fixed);
+        EXPECT_EQ(image.pixelColor(42, y), kBase) << "the columns beside it scroll";
+    }
+}
+
+TEST(StringGridFixedColumn, AClickOnTheFixedColumnSelectsNothingBeneathIt)
+{
+    const auto grid = scrolledGrid(true);
+    grid->clearSelection();
+    const QPoint onRowNumber(5, grid->rowViewportPosition(1) + 5);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onRowNumber);
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "Jilu/Jilu.h"
 
+#include "Jilu/historychart.h"
 #include "common/accessibility.h"
 #include "common/activation.h"
 #include "common/errorbox.h"
@@ -11,9 +12,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTabBar>
+#include <QToolButton>
 
 namespace marovia::forms {
 
@@ -26,22 +30,45 @@ TfrmJilu::TfrmJilu(const AppContext& context, QWidget* parent)
     ui.setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 查询记录"));
-    setClientSize(722, 481);
+    setClientSize(722, 505);
 
     urlList = ui.urlList;
     sgLishi = ui.sgLishi;
     Sbar = ui.Sbar;
+    tabs = ui.tabs;
+    btnExportCsv = ui.btnExportCsv;
+    btnSaveChart = ui.btnSaveChart;
 
     sgLishi->setGridSize(13, 21);
     sgLishi->setDefaultColWidth(85);
     sgLishi->setDefaultRowHeight(20);
     sgLishi->setHorizontalScroller(Sbar);
+    sgLishi->setFirstColumnFixed(true);
 
-    // A changed selection is the user's pick; reloading the list blocks the signal.
+    tabs->addTab(QStringLiteral("表格"));
+    tabs->addTab(QStringLiteral("趋势图"));
+    tabs->setDrawBase(false);
+    tabs->setExpanding(false);
+    tabs->setUsesScrollButtons(false);
+    for (QToolButton* scroll : tabs->findChildren<QToolButton*>())
+        scroll->setAccessibleName(scroll->objectName().contains(QLatin1String("Left"))
+                ? QStringLiteral("向左滚动标签")
+                : QStringLiteral("向右滚动标签"));
+
+    // A changed selection is the user's pick; reloading the list blocks the signal. A click
+    // on the entry already shown reloads it.
     connect(urlList, &QListWidget::itemSelectionChanged, this, handler(this, &TfrmJilu::urlListListBoxClick));
+    connect(urlList, &QListWidget::itemClicked, this, handler(this, &TfrmJilu::urlListItemClicked));
+    urlList->viewport()->installEventFilter(this);
+    connect(tabs, &QTabBar::currentChanged, this, handler(this, &TfrmJilu::tabChanged));
+    connect(btnExportCsv, &QPushButton::clicked, this, handler(this, &TfrmJilu::btnExportCsvClick));
+    connect(btnSaveChart, &QPushButton::clicked, this, handler(this, &TfrmJilu::btnSaveChartClick));
+    btnExportCsv->setEnabled(false);
     new ActivationWatcher(this, isProgramWindow, [this] { guarded([this] { FormActivate(); }); });
     guarded([this] { FormCreate(); });
 }
+
+TfrmJilu::~TfrmJilu() = default;
 
 void TfrmJilu::FormCreate()
 {
@@ -56,6 +83,7 @@ void TfrmJilu::FormActivate()
 {
     const QSignalBlocker blocker(urlList);
     urlList->clear();
+    selectedAtPress_ = nullptr;
     urlList->addItems(text::readLines(context_.dataFolder.sitesListPath()));
 }
 
@@ -66,20 +94,37 @@ void TfrmJilu::clearStringGrid()
             sgLishi->setCells(col, row, QString());
 }
 
-// The grid is cleared only when its first data cell holds text, so a history whose
-// newest line is empty leaves the rows below it to the next site shown.
+// The grid is cleared before every site is shown, so no site's rows stand under another's
+// name (a history whose newest line is empty would otherwise leave the rows below it).
 void TfrmJilu::urlListListBoxClick()
 {
-    if (!sgLishi->Cells(1, 1).isEmpty())
-        clearStringGrid();
+    clearStringGrid();
+    shownSite_.clear();
+    shownLines_.clear();
     const QList<QListWidgetItem*> selected = urlList->selectedItems();
-    if (selected.isEmpty())
-        return;
-    try {
-        showHistory(selected.first()->text());
-    } catch (...) {
-        // A missing, unreadable or unwritable record file shows nothing more.
+    if (!selected.isEmpty()) {
+        try {
+            showHistory(selected.first()->text());
+        } catch (...) {
+            // A missing, unreadable or unwritable record file shows nothing more.
+        }
     }
+    updateChart();
+}
+
+void TfrmJilu::urlListItemClicked(QListWidgetItem* item)
+{
+    if (item && item == selectedAtPress_ && item->isSelected())
+        urlListListBoxClick();
+}
+
+bool TfrmJilu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == urlList->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QList<QListWidgetItem*> selected = urlList->selectedItems();
+        selectedAtPress_ = selected.isEmpty() ? nullptr : selected.first();
+    }
+    return SkinWindow::eventFilter(watched, event);
 }
 
 void TfrmJilu::showHistory(const QString& site)
@@ -88,6 +133,8 @@ void TfrmJilu::showHistory(const QString& site)
     if (!data::DataFolder::isPlainFileName(site))
         return;
     const QStringList lines = data::newestRecordLines(context_.dataFolder.recordFilePath(site));
+    shownSite_ = site;
+    shownLines_ = lines;
     for (int n = 0; n < lines.size(); ++n) {
         const QStringList fields = data::splitRecordLine(lines[n]);
         for (int k = 0; k < fields.size() && k < data::kRecordFieldCount; ++k)
@@ -110,6 +157,23 @@ void TfrmJilu::setVisible(bool visible)
         }
     }
     SkinWindow::setVisible(visible);
+}
+
+// Too tall or too wide for the screen, the list, the grid and the chart give up the
+// difference; the grid then scrolls.
+void TfrmJilu::fitClientTo(QSize room)
+{
+    const QSize lack = (clientSize() - room).expandedTo(QSize(0, 0));
+    if (lack.isNull())
+        return;
+    urlList->resize(urlList->width(), urlList->height() - lack.height());
+    for (QWidget* page : { static_cast<QWidget*>(sgLishi), ui.chartPage })
+        page->resize(page->width() - lack.width(), page->height() - lack.height());
+    Sbar->setGeometry(Sbar->x(), Sbar->y() - lack.height(), Sbar->width() - lack.width(), Sbar->height());
+    for (QPushButton* button : { btnExportCsv, btnSaveChart })
+        button->move(button->x() - lack.width(), button->y());
+    tabs->resize(std::max(tabs->width() - lack.width(), tabs->sizeHint().width()), tabs->height());
+    setClientSize(clientSize().width() - lack.width(), clientSize().height() - lack.height());
 }
 
 void TfrmJilu::chushihua()

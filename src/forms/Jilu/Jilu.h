@@ -1,5 +1,6 @@
 #pragma once
-// The query history window: the listed sites and the newest twenty runs of the chosen one.
+// The query history window: the listed sites and the newest twenty runs of the chosen one,
+// as the grid ("表格") or as a trend chart ("趋势图"), and their export.
 
 #include "common/appcontext.h"
 #include "common/skinwindow.h"
@@ -8,14 +9,22 @@
 #include "ui_Jilu.h"
 
 class QListWidget;
+class QListWidgetItem;
+class QPushButton;
 class QScrollBar;
+class QTabBar;
 
 namespace marovia::forms {
+
+class HistoryChart;
 
 class TfrmJilu : public SkinWindow {
     Q_OBJECT
 public:
+    enum Tab { TableTab = 0, ChartTab = 1 };
+
     explicit TfrmJilu(const AppContext& context, QWidget* parent = nullptr);
+    ~TfrmJilu() override;
 
     void FormCreate();
     void FormActivate();
@@ -26,19 +35,46 @@ public:
     // Empties the data cells: columns 1 to 12 of rows 1 to 20.
     void clearStringGrid();
 
+    // Writes the shown site's runs (every line of its record file) to a CSV file the user picks.
+    void btnExportCsvClick();
+    // Writes the chart as a PNG file the user picks, at the screen's pixel ratio.
+    void btnSaveChartClick();
+
+    // The site whose history stands in the grid, empty when none.
+    const QString& shownSite() const { return shownSite_; }
+    // The chart, made the first time its tab is shown; null before, or without its module.
+    HistoryChart* chart() const { return chart_; }
+
     // Centred on the desktop the first time it is shown, where it was left afterwards.
     void setVisible(bool visible) override;
 
     QListWidget* urlList;
     StringGrid* sgLishi;
     QScrollBar* Sbar;
+    QTabBar* tabs;
+    QPushButton* btnExportCsv;
+    QPushButton* btnSaveChart;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void fitClientTo(QSize room) override;
 
 private:
     void showHistory(const QString& site);
+    void urlListItemClicked(QListWidgetItem* item);
+    void tabChanged(int index);
+    void ensureChart();
+    void updateChart();
+    QString askFileName(const QString& caption, const QString& name, const QString& filter);
 
     const AppContext& context_;
     Ui::TfrmJilu ui;
     bool placed_ = false;
+    QString shownSite_;
+    QStringList shownLines_;  // newest first, as the grid shows them
+    QListWidgetItem* selectedAtPress_ = nullptr;
+    HistoryChart* chart_ = nullptr;
+    bool chartTried_ = false;
 };
 
 extern TfrmJilu* frmJilu;

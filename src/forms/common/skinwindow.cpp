@@ -1,9 +1,12 @@
 #include "common/skinwindow.h"
 
+#include "common/placement.h"
 #include "common/skin.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace marovia::forms {
@@ -89,15 +92,62 @@ void SkinWindow::setRolledUp(bool rolledUp)
     if (rolledUp == rolledUp_)
         return;
     rolledUp_ = rolledUp;
-    client_->setVisible(!rolledUp);
+    clientFrame()->setVisible(!rolledUp);
     caption_->setRolledUp(rolledUp);
     applyFixedSize();
 }
 
 void SkinWindow::applyFixedSize()
 {
-    const int height = CaptionBar::kHeight + (rolledUp_ ? 0 : client_->height()) + 2 * kBorder;
-    setFixedSize(client_->width() + 2 * kBorder, height);
+    const QSize client = scroller_ ? scroller_->maximumSize().boundedTo(client_->size()) : client_->size();
+    if (scroller_)
+        scroller_->setFixedSize(client);
+    const int height = CaptionBar::kHeight + (rolledUp_ ? 0 : client.height()) + 2 * kBorder;
+    setFixedSize(client.width() + 2 * kBorder, height);
+}
+
+QWidget* SkinWindow::clientFrame() const
+{
+    return scroller_ ? static_cast<QWidget*>(scroller_) : client_;
+}
+
+bool SkinWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show)
+        fitToScreen();
+    return handled;
+}
+
+void SkinWindow::fitToScreen()
+{
+    const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (!screen)
+        screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.width() > area.width() || frame.height() > area.height()) {
+        const QSize excess = (frame.size() - area.size()).expandedTo(QSize(0, 0));
+        fitClientTo(clientFrame()->size() - excess);
+    }
+    const QRect fitted = fittedFrame(area, frameGeometry());
+    if (fitted.topLeft() != frameGeometry().topLeft())
+        move(pos() + fitted.topLeft() - frameGeometry().topLeft());
+}
+
+void SkinWindow::fitClientTo(QSize room)
+{
+    if (!scroller_) {
+        scroller_ = new QScrollArea(face_);
+        scroller_->setObjectName(QStringLiteral("clientScroller"));
+        scroller_->setFrameShape(QFrame::NoFrame);
+        face_->layout()->replaceWidget(client_, scroller_);
+        scroller_->setWidget(client_);
+    }
+    scroller_->setMaximumSize(room);
+    applyFixedSize();
 }
 
 void growLabelsToText(QWidget* root)

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class QScrollArea;
+
 namespace marovia::forms {
 
 class SkinWindow : public QWidget {
@@ -42,16 +44,27 @@ protected:
     // Sizes that follow the skin's fonts are worked out here.
     virtual void skinApplied() { }
 
+    // Makes the client area no larger than room, for a window larger than its screen: by
+    // default the client area scrolls inside a frame of that size.
+    virtual void fitClientTo(QSize room);
+
+    // Each time the window is shown, once it has placed itself, it is kept inside the
+    // available area of its screen, and made smaller where it is larger than that.
+    bool event(QEvent* event) override;
+
     // A side window that is hidden while it holds the focus hands it back to the
     // window that owns it.
     void hideEvent(QHideEvent* event) override;
 
 private:
     void applyFixedSize();
+    void fitToScreen();
+    QWidget* clientFrame() const;
 
     QWidget* face_;
     CaptionBar* caption_;
     QWidget* client_;
+    QScrollArea* scroller_ = nullptr;
     bool rolledUp_ = false;
     bool skinned_ = false;
 };

@@ -1,6 +1,7 @@
 #include "common/stringgrid.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -74,6 +75,49 @@ void StringGrid::paintEvent(QPaintEvent* event)
         if (part.isValid())
             paintGridLines(painter, look, part);
     }
+    if (firstColumnCovers())
+        paintFixedFirstColumn(painter, look, region);
+}
+
+// The first column is painted again at the left edge, over the columns scrolled beneath it.
+void StringGrid::paintFixedFirstColumn(QPainter& painter, const GridLook& look, const QRegion& region)
+{
+    const int offset = horizontalOffset();
+    const QRect strip(0, 0, columnWidth(0), viewport()->height());
+    if (!region.intersects(strip))
+        return;
+    painter.save();
+    painter.setClipRegion(region.intersected(strip));
+    painter.fillRect(strip, palette().brush(QPalette::Base));
+    painter.translate(offset, 0);
+    for (int row = 0; row < rowCount(); ++row)
+        paintCell(painter, look, 0, row);
+    paintGridLines(painter, look, strip.translated(-offset, 0));
+    painter.restore();
+}
+
+void StringGrid::setFirstColumnFixed(bool fixed)
+{
+    firstColumnFixed_ = fixed;
+    viewport()->update();
+}
+
+void StringGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableWidget::scrollContentsBy(dx, dy);
+    // Scrolling moves the painted pixels, the fixed column's among them.
+    if (dx != 0 && firstColumnFixed_)
+        viewport()->update();
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event)
+{
+    // A click on the fixed column is not one on the cell scrolled beneath it.
+    if (firstColumnCovers() && event->position().x() < columnWidth(0)) {
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
 }
 
 // At a fractional scale the grid's frame and the viewport's edge share a row of device

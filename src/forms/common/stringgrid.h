@@ -38,6 +38,11 @@ public:
     // and the outside bar's range is mapped onto the grid's scroll range, both ways.
     void setHorizontalScroller(QScrollBar* bar);
 
+    // Keeps the first column (the row numbers) in place while the other columns scroll
+    // sideways beneath it.
+    void setFirstColumnFixed(bool fixed);
+    bool isFirstColumnFixed() const { return firstColumnFixed_; }
+
     static bool isFixedCell(int col, int row) { return col == 0 || row == 0; }
 
     QColor fixedColor() const { return fixedColor_; }
@@ -49,6 +54,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     // What painting needs of the style. It is asked again only when the widget's font,
@@ -71,6 +78,8 @@ private:
     std::optional<CellSpan> cellsIn(const QRect& area) const;
     void paintCell(QPainter& painter, const GridLook& look, int col, int row);
     void paintGridLines(QPainter& painter, const GridLook& look, const QRect& area);
+    bool firstColumnCovers() const { return firstColumnFixed_ && horizontalOffset() > 0; }
+    void paintFixedFirstColumn(QPainter& painter, const GridLook& look, const QRegion& region);
     void scrollerMoved(int value);
     void ownScrollMoved(int value);
 
@@ -82,6 +91,7 @@ private:
     CellTextLayouts layouts_;
     QPointer<QScrollBar> scroller_;
     bool syncing_ = false;
+    bool firstColumnFixed_ = false;
 };
 
 } // namespace marovia::forms

@@ -1,0 +1,47 @@
+#pragma once
+// One query run of a site's history as numbers and a moment: what the trend chart draws
+// and the export writes. Read from a record line without any widget.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace marovia::data {
+
+inline constexpr int kEngineCount = 7;
+inline constexpr int kRankCount = 4;
+
+// The engines in record-line order, and the four ranks after them.
+const std::array<QString, kEngineCount>& engineNames();
+const std::array<QString, kRankCount>& rankNames();
+
+// A value as the user means its text: "约1234" and "1,234" are 1234, "0" is 0. A text
+// without a number is no value (a gap), never a zero.
+std::optional<double> readValue(const QString& text);
+
+// The moment of a record line's query time, written in the short date and long time of
+// any locale ("2026/12/21 05:04:28", "21 Dec 2026 04:57:51", "12/21/26 5:04:28 AM"), or a
+// date alone for midnight. None when no form fits.
+std::optional<QDateTime> readQueryTime(const QString& text);
+
+struct Reading {
+    QString text;
+    std::optional<double> value;
+};
+
+struct HistoryRun {
+    std::array<Reading, kEngineCount> pages;
+    std::array<Reading, kEngineCount> links;
+    std::array<Reading, kRankCount> ranks; // PageRank, SogouRank, AlexaRank, ChinaRank
+    QString timeText;
+    std::optional<QDateTime> time;
+};
+
+HistoryRun readHistoryRun(const QString& line);
+QList<HistoryRun> readHistoryRuns(const QStringList& lines);
+
+} // namespace marovia::data

@@ -1,0 +1,395 @@
+#include "Jilu/trendchart.h"
+
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <ranges>
+
+namespace marovia::forms {
+
+namespace {
+
+// Seven colours that stay apart on the skin's light face, and in print.
+const std::array<QColor, 7> kLineColors { QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
+    QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+    QColor(0x17, 0xbe, 0xcf) };
+
+QString valueText(double value)
+{
+    return value == std::floor(value) ? QLocale().toString(qint64(value)) : QLocale().toString(value);
+}
+
+QToolButton* viewButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+TrendChart::TrendChart(QWidget* parent)
+    : QWidget(parent)
+    , views_(new QButtonGroup(this))
+    , logScale_(new QCheckBox(QStringLiteral("对数刻度"), this))
+    , chart_(new QChart)
+    , view_(new QChartView(chart_, this))
+    , timeAxis_(new QDateTimeAxis(chart_))
+    , valueAxis_(new QValueAxis(chart_))
+    , logAxis_(new QLogValueAxis(chart_))
+{
+    setObjectName(QStringLiteral("trendChart"));
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    const std::array<std::pair<QString, data::TrendView>, 3> choices { {
+        { QStringLiteral("收录"), data::TrendView::Pages },
+        { QStringLiteral("反链"), data::TrendView::Links },
+        { QStringLiteral("排名"), data::TrendView::Ranks },
+    } };
+    for (const auto& [text, choice] : choices) {
+        QToolButton* button = viewButton(text, this);
+        button->setAccessibleName(QStringLiteral("趋势图：") + text);
+        views_->addButton(button, int(choice));
+        bar->addWidget(button);
+    }
+    views_->button(int(data::TrendView::Pages))->setChecked(true);
+    bar->addStretch();
+    bar->addWidget(logScale_);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addLayout(bar);
+    column->addWidget(view_);
+
+    chart_->setAnimationOptions(QChart::NoAnimation);
+    chart_->setMargins(QMargins(4, 4, 4, 4));
+    chart_->setBackgroundRoundness(0);
+    chart_->legend()->setAlignment(Qt::AlignBottom);
+    timeAxis_->setTickCount(5);
+    valueAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    logAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    logAxis_->setBase(10);
+    logAxis_->setMinorTickCount(-1);
+    chart_->addAxis(timeAxis_, Qt::AlignBottom);
+    chart_->addAxis(valueAxis_, Qt::AlignLeft);
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setAccessibleName(QStringLiteral("趋势图"));
+
+    connect(views_, &QButtonGroup::idClicked, this, [this](int id) { setView(data::TrendView(id)); });
+    connect(logScale_, &QCheckBox::toggled, this, &TrendChart::setLogarithmic);
+    takeSkin();
+}
+
+void TrendChart::showRuns(const TrendCharts& charts)
+{
+    charts_ = charts;
+    rebuild();
+}
+
+void TrendChart::setView(data::TrendView view)
+{
+    viewShown_ = view;
+    if (QAbstractButton* button = views_->button(int(view)))
+        button->setChecked(true);
+    rebuild();
+}
+
+void TrendChart::setLogarithmic(bool on)
+{
+    if (logarithmic_ == on)
+        return;
+    logarithmic_ = on;
+    const QSignalBlocker blocker(logScale_);
+    logScale_->setChecked(on);
+    QAbstractAxis* from = on ? static_cast<QAbstractAxis*>(valueAxis_) : logAxis_;
+    QAbstractAxis* to = on ? static_cast<QAbstractAxis*>(logAxis_) : valueAxis_;
+    // The series are made anew, attached to the other axis.
+    chart_->removeAllSeries();
+    lines_.clear();
+    chart_->removeAxis(from);
+    chart_->addAxis(to, Qt::AlignLeft);
+    rebuild();
+}
+
+QPixmap TrendChart::picture()
+{
+    return view_->grab();
+}
+
+const data::TrendChartData& TrendChart::shown() const
+{
+    switch (viewShown_) {
+    case data::TrendView::Pages:
+        return charts_.pages;
+    case data::TrendView::Links:
+        return charts_.links;
+    case data::TrendView::Ranks:
+        break;
+    }
+    return charts_.ranks;
+}
+
+namespace {
+QList<QPointF> pointsOf(const QList<data::TrendPoint>& stretch)
+{
+    QList<QPointF> points;
+    points.reserve(stretch.size());
+    for (const data::TrendPoint& point : stretch)
+        points.append(QPointF(qreal(point.msecs), point.value));
+    return points;
+}
+} // namespace
+
+// The axes take their ranges before the series their points, so that the lines are laid out once.
+void TrendChart::rebuild()
+{
+    const data::TrendChartData& data = shown();
+    std::vector<Stretches> all;
+    for (const data::TrendLine& line : data.lines)
+        all.push_back(stretchesOf(line));
+    setRanges(all);
+    if (!refill(data, all)) {
+        chart_->removeAllSeries();
+        lines_.clear();
+        for (int i = 0; i < data.lines.size(); ++i)
+            addLine(
+                data.lines[i].name, all[std::size_t(i)], kLineColors[std::size_t(i) % kLineColors.size()]);
+    }
+    QString timeTitle = QStringLiteral("查询时间");
+    if (data.undatedRuns > 0)
+        timeTitle
+            += QStringLiteral("（%1 次查询的时间无法识别，按次序画在前后两次之间）").arg(data.undatedRuns);
+    timeAxis_->setTitleText(timeTitle);
+    QString valueTitle = views_->checkedButton() ? views_->checkedButton()->text() : QString();
+    if (logarithmic_)
+        valueTitle += QStringLiteral("（对数刻度，0 不画出）");
+    valueAxis_->setTitleText(valueTitle);
+    logAxis_->setTitleText(valueTitle);
+    chart_->setTitle(data.msecs.isEmpty() ? QStringLiteral("没有查询记录") : QString());
+}
+
+// Zero has no place on a logarithmic axis: there the line breaks.
+TrendChart::Stretches TrendChart::stretchesOf(const data::TrendLine& trend) const
+{
+    if (!logarithmic_)
+        return trend.segments;
+    Stretches stretches;
+    for (const QList<data::TrendPoint>& segment : trend.segments) {
+        bool broken = true;
+        for (const data::TrendPoint& point : segment) {
+            if (point.value <= 0) {
+                broken = true;
+                continue;
+            }
+            if (broken)
+                stretches.append(QList<data::TrendPoint>());
+            broken = false;
+            stretches.last().append(point);
+        }
+    }
+    return stretches;
+}
+
+// The same lines broken in the same places as those shown take the new points in their
+// series: making series anew costs far more than drawing them.
+bool TrendChart::refill(const data::TrendChartData& data, const std::vector<Stretches>& all)
+{
+    if (lines_.size() != data.lines.size())
+        return false;
+    for (int i = 0; i < data.lines.size(); ++i) {
+        const qsizetype wanted = std::max<qsizetype>(all[std::size_t(i)].size(), 1);
+        if (lines_[i].segments.size() != wanted || lines_[i].segments.first()->name() != data.lines[i].name)
+            return false;
+    }
+    for (int i = 0; i < data.lines.size(); ++i) {
+        Line& line = lines_[i];
+        line.trend.clear();
+        for (qsizetype k = 0; k < all[std::size_t(i)].size(); ++k) {
+            line.segments[k]->replace(pointsOf(all[std::size_t(i)][k]));
+            line.trend += all[std::size_t(i)][k];
+        }
+        if (all[std::size_t(i)].isEmpty())
+            line.segments.first()->clear();
+    }
+    return true;
+}
+
+void TrendChart::addLine(const QString& name, const Stretches& stretches, const QColor& color)
+{
+    Line line;
+    for (const QList<data::TrendPoint>& stretch : stretches) {
+        auto* series = new QLineSeries;
+        series->append(pointsOf(stretch));
+        line.segments.append(series);
+        line.trend += stretch;
+    }
+    // A line without any value still has its legend entry.
+    if (line.segments.isEmpty())
+        line.segments.append(new QLineSeries);
+    const int index = int(lines_.size());
+    for (QLineSeries* segment : line.segments) {
+        segment->setName(name);
+        segment->setPen(QPen(color, 2));
+        segment->setColor(color);
+        segment->setPointsVisible(true);
+        segment->setMarkerSize(5);
+        attach(segment);
+        connect(segment, &QLineSeries::hovered, this,
+            [this, index](const QPointF& point, bool state) { pointHovered(index, point, state); });
+        if (segment != line.segments.first())
+            chart_->legend()->markers(segment).first()->setVisible(false);
+    }
+    lines_.append(line);
+    QLegendMarker* marker = chart_->legend()->markers(line.segments.first()).first();
+    connect(marker, &QLegendMarker::clicked, this, [this, index] { toggleLine(index); });
+}
+
+void TrendChart::attach(QXYSeries* series)
+{
+    chart_->addSeries(series);
+    series->attachAxis(timeAxis_);
+    series->attachAxis(logarithmic_ ? static_cast<QAbstractAxis*>(logAxis_) : valueAxis_);
+}
+
+namespace {
+// The smallest of 1, 2, 4, 8 and 10 times a power of ten that is at least the value: the
+// axis's four intervals then fall on round numbers.
+double niceCeiling(double value)
+{
+    if (value <= 0)
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (const double step : { 1.0, 2.0, 4.0, 8.0, 10.0 })
+        if (step * power >= value)
+            return step * power;
+    return 10 * power;
+}
+} // namespace
+
+void TrendChart::setRanges(const std::vector<Stretches>& all)
+{
+    const data::TrendChartData& data = shown();
+    qint64 first = QDateTime::currentMSecsSinceEpoch(), last = first;
+    if (!data.msecs.isEmpty()) {
+        first = *std::min_element(data.msecs.begin(), data.msecs.end());
+        last = *std::max_element(data.msecs.begin(), data.msecs.end());
+    }
+    const qint64 margin = std::max<qint64>((last - first) / 20, 3600 * 1000);
+    timeAxis_->setRange(
+        QDateTime::fromMSecsSinceEpoch(first - margin), QDateTime::fromMSecsSinceEpoch(last + margin));
+    constexpr qint64 kTwoDays = 2LL * 24 * 3600 * 1000;
+    timeAxis_->setFormat(last - first > kTwoDays ? QStringLiteral("MM-dd") : QStringLiteral("MM-dd HH:mm"));
+
+    double lowest = 0, highest = 0, lowestPositive = 0;
+    for (const Stretches& stretches : all) {
+        for (const data::TrendPoint& point : stretches | std::views::join) {
+            highest = std::max(highest, point.value);
+            lowest = std::min(lowest, point.value);
+            if (point.value > 0 && (lowestPositive == 0 || point.value < lowestPositive))
+                lowestPositive = point.value;
+        }
+    }
+    if (logarithmic_) {
+        const double bottom = lowestPositive > 0 ? std::pow(10.0, std::floor(std::log10(lowestPositive))) : 1;
+        logAxis_->setRange(
+            bottom, std::max(bottom * 10, std::pow(10.0, std::ceil(std::log10(highest * 1.01)))));
+        return;
+    }
+    valueAxis_->setRange(lowest < 0 ? -niceCeiling(-lowest) : 0, niceCeiling(highest * 1.02));
+}
+
+void TrendChart::toggleLine(int index)
+{
+    Line& line = lines_[index];
+    const bool visible = !line.segments.first()->isVisible();
+    for (QLineSeries* segment : line.segments)
+        segment->setVisible(visible);
+    // A hidden series hides its marker too; the entry stays, greyed, to switch it back.
+    QLegendMarker* marker = chart_->legend()->markers(line.segments.first()).first();
+    marker->setVisible(true);
+    QColor text = palette().color(QPalette::WindowText);
+    text.setAlphaF(visible ? 1.0 : 0.4);
+    marker->setLabelBrush(text);
+    QColor fill = line.segments.first()->color();
+    fill.setAlphaF(visible ? 1.0 : 0.25);
+    marker->setBrush(fill);
+}
+
+void TrendChart::pointHovered(int index, const QPointF& point, bool state)
+{
+    if (!state) {
+        QToolTip::hideText();
+        return;
+    }
+    const Line& line = lines_[index];
+    const auto nearest = std::min_element(
+        line.trend.begin(), line.trend.end(), [&point](const data::TrendPoint& a, const data::TrendPoint& b) {
+            return std::abs(a.msecs - point.x()) < std::abs(b.msecs - point.x());
+        });
+    if (nearest == line.trend.end())
+        return;
+    const data::TrendChartData& data = shown();
+    QString when = data.timeTexts.value(nearest->run);
+    if (when.isEmpty())
+        when = QStringLiteral("（无查询时间）");
+    else if (!data.dated.value(nearest->run))
+        when += QStringLiteral("（时间无法识别）");
+    QToolTip::showText(QCursor::pos(),
+        QStringLiteral("%1：%2\n%3").arg(line.segments.first()->name(), valueText(nearest->value), when),
+        view_);
+}
+
+void TrendChart::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        takeSkin();
+    QWidget::changeEvent(event);
+}
+
+// The chart paints on the window's face in its text colour and font.
+void TrendChart::takeSkin()
+{
+    const QPalette colors = palette();
+    chart_->setBackgroundBrush(colors.brush(QPalette::Base));
+    chart_->setBackgroundPen(QPen(colors.color(QPalette::Mid)));
+    chart_->setPlotAreaBackgroundVisible(false);
+    chart_->setTitleBrush(colors.brush(QPalette::WindowText));
+    chart_->setTitleFont(font());
+    chart_->legend()->setLabelColor(colors.color(QPalette::WindowText));
+    chart_->legend()->setFont(font());
+    for (QAbstractAxis* axis : { static_cast<QAbstractAxis*>(timeAxis_),
+             static_cast<QAbstractAxis*>(valueAxis_), static_cast<QAbstractAxis*>(logAxis_) }) {
+        axis->setLabelsBrush(colors.brush(QPalette::WindowText));
+        axis->setLabelsFont(font());
+        axis->setTitleBrush(colors.brush(QPalette::WindowText));
+        axis->setTitleFont(font());
+        axis->setGridLineColor(colors.color(QPalette::Midlight));
+        axis->setLinePenColor(colors.color(QPalette::Mid));
+    }
+    view_->setBackgroundBrush(colors.brush(QPalette::Base));
+}
+
+} // namespace marovia::forms
+
+extern "C" Q_DECL_EXPORT marovia::forms::HistoryChart* marovia_createHistoryChart(QWidget* parent)
+{
+    return new marovia::forms::TrendChart(parent);
+}

@@ -1,0 +1,314 @@
+// The history window's trend chart tab and its exports: the chart made on the first
+// showing of its tab, its lines from a small record file, the legend, the logarithmic
+// scale and the hover text; the CSV file and the chart's picture through the save dialog.
+
+#include "Jilu/Jilu.h"
+#include "Jilu/historychart.h"
+#include "common/appcontext.h"
+#include "common/errorbox.h"
+#include "common/filedialog.h"
+#include "data/historycsv.h"
+
+#include "support/files.h"
+#include "support/filesizelimit.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QDateTimeAxis>
+#include <QDir>
+#include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QLogValueAxis>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace marovia;
+using namespace marovia::forms;
+using marovia::testing::fileBytes;
+using marovia::testing::writeFile;
+
+namespace {
+
+// Four runs, oldest first: a zh_CN line with an "about" count, a C line whose back-link
+// count is empty, a failed run (every lookup gave its default) and a line whose time
+// cannot be read.
+const QByteArray kRecords
+    = QStringLiteral("约1234/56,0/0,1234/7,8/9,10/11,12/13,14/15,5,50,99,7,2026/12/20 05:04:28\r\n"
+                     "1300/,0/0,1240/7,8/9,10/11,12/13,14/15,5,60,1,000,8,21 Dec 2026 04:57:51\r\n"
+                     "0/0,0/0,0/0,0/0,0/0,0/0,0/0,0,0,0,0,2026/12/22\r\n"
+                     "1400/60,0/0,1250/7,8/9,10/11,12/13,14/15,5,70,暂无,9,昨天\r\n")
+          .toUtf8();
+
+qint64 msecs(int y, int m, int d, int h = 0, int min = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s)).toMSecsSinceEpoch();
+}
+
+class JiluChartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(base.isValid());
+        ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("kavix/data")));
+        writeFile(context.dataFolder.sitesListPath(), "site.example\r\n");
+        writeFile(
+            context.dataFolder.recordFilePath(QStringLiteral("site.example")), "\xEF\xBB\xBF" + kRecords);
+        setErrorBoxRecorder([this](const QString& text) { boxes << text; });
+        setSaveFileAnswerer([this](const SaveFileRequest& request) {
+            requests.push_back(request);
+            return answer;
+        });
+        window = std::make_unique<TfrmJilu>(context);
+        window->show();
+        window->FormActivate();
+        window->urlList->setCurrentRow(0);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        setErrorBoxRecorder({});
+        setSaveFileAnswerer({});
+    }
+
+    QChart* showChart()
+    {
+        window->tabs->setCurrentIndex(TfrmJilu::ChartTab);
+        QApplication::processEvents();
+        auto* view = window->findChild<QChartView*>();
+        return view ? view->chart() : nullptr;
+    }
+
+    void chooseView(const QString& text)
+    {
+        for (QToolButton* button : window->findChildren<QToolButton*>()) {
+            if (button->text() == text) {
+                button->click();
+                QApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no view button " << text.toStdString();
+    }
+
+    // Every stretch of a line is a series of its own; the first carries the legend entry.
+    static QList<QLineSeries*> stretches(QChart* chart, const QString& name)
+    {
+        QList<QLineSeries*> found;
+        for (QAbstractSeries* series : chart->series())
+            if (series->name() == name)
+                found << qobject_cast<QLineSeries*>(series);
+        return found;
+    }
+
+    static QList<QPointF> pointsOf(QChart* chart, const QString& name)
+    {
+        QList<QPointF> points;
+        for (QLineSeries* series : stretches(chart, name))
+            points += series->points();
+        return points;
+    }
+
+    static QStringList legendNames(QChart* chart)
+    {
+        QStringList names;
+        for (QLegendMarker* marker : chart->legend()->markers())
+            if (marker->isVisible())
+                names << marker->label();
+        return names;
+    }
+
+    QTemporaryDir base;
+    AppContext context { Settings {}, data::DataFolder(base.path()) };
+    std::unique_ptr<TfrmJilu> window;
+    QStringList boxes;
+    std::vector<SaveFileRequest> requests;
+    QString answer;
+};
+
+TEST_F(JiluChartTest, TheChartIsMadeOnTheFirstShowingOfItsTab)
+{
+    EXPECT_EQ(window->tabs->tabText(TfrmJilu::TableTab), "表格");
+    EXPECT_EQ(window->tabs->tabText(TfrmJilu::ChartTab), "趋势图");
+    EXPECT_EQ(window->chart(), nullptr);
+    EXPECT_EQ(window->findChild<QChartView*>(), nullptr);
+    EXPECT_TRUE(window->sgLishi->isVisible());
+
+    ASSERT_NE(showChart(), nullptr);
+    EXPECT_NE(window->chart(), nullptr);
+    EXPECT_FALSE(window->sgLishi->isVisible());
+    EXPECT_FALSE(window->Sbar->isVisible());
+    window->tabs->setCurrentIndex(TfrmJilu::TableTab);
+    EXPECT_TRUE(window->sgLishi->isVisible());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(JiluChartTest, IndexedPagesHaveOneLinePerEngineOverTheRunsMoments)
+{
+    QChart* chart = showChart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(legendNames(chart), QStringList({ "百度", "谷歌", "雅虎", "搜狗", "搜搜", "有道", "必应" }));
+
+    // The undated fourth run stands a day after the last dated one.
+    const QList<QPointF> baidu = pointsOf(chart, "百度");
+    const QList<QPointF> expected { { qreal(msecs(2026, 12, 20, 5, 4, 28)), 1234 },
+        { qreal(msecs(2026, 12, 21, 4, 57, 51)), 1300 }, { qreal(msecs(2026, 12, 22)), 0 },
+        { qreal(msecs(2026, 12, 23)), 1400 } };
+    EXPECT_EQ(baidu, expected);
+    auto* time = qobject_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(time->titleText().contains("1 次查询的时间无法识别")) << time->titleText().toStdString();
+}
+
+TEST_F(JiluChartTest, AValueThatCannotBeReadBreaksItsLine)
+{
+    QChart* chart = showChart();
+    ASSERT_NE(chart, nullptr);
+    chooseView("反链");
+    const QList<QPointF> links = pointsOf(chart, "百度");
+    ASSERT_EQ(links.size(), 3) << "the empty back-link count is a gap, not a zero";
+    EXPECT_EQ(links[0].y(), 56);
+    EXPECT_EQ(links[1].y(), 0);
+    EXPECT_EQ(links[2].y(), 60);
+    // Baidu's line breaks after its first run: two stretches, of one point and of two.
+    ASSERT_EQ(stretches(chart, "百度").size(), 2);
+    EXPECT_EQ(stretches(chart, "百度")[0]->count(), 1);
+    EXPECT_EQ(stretches(chart, "谷歌").size(), 1);
+    EXPECT_EQ(legendNames(chart).count("百度"), 1) << "one legend entry for a broken line";
+
+    chooseView("排名");
+    EXPECT_EQ(legendNames(chart), QStringList({ "PageRank", "SogouRank", "AlexaRank", "ChinaRank" }));
+    EXPECT_EQ(pointsOf(chart, "AlexaRank").size(), 3) << "暂无 is a gap";
+    EXPECT_EQ(pointsOf(chart, "AlexaRank")[1].y(), 1000);
+}
+
+TEST_F(JiluChartTest, TheLegendSwitchesALineOffAndOn)
+{
+    QChart* chart = showChart();
+    ASSERT_NE(chart, nullptr);
+    QLineSeries* google = stretches(chart, "谷歌").value(0);
+    ASSERT_NE(google, nullptr);
+    QLegendMarker* marker = chart->legend()->markers(google).value(0);
+    ASSERT_NE(marker, nullptr);
+    emit marker->clicked();
+    EXPECT_FALSE(google->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(chart->legend()->markers(google).value(0)->isVisible())
+        << "the entry stays to switch the line back on";
+    emit marker->clicked();
+    EXPECT_TRUE(google->isVisible());
+}
+
+TEST_F(JiluChartTest, TheLogarithmicScaleLeavesTheZerosOut)
+{
+    QChart* chart = showChart();
+    ASSERT_NE(chart, nullptr);
+    auto* logScale = window->findChild<QCheckBox*>();
+    ASSERT_NE(logScale, nullptr);
+    logScale->click();
+    QApplication::processEvents();
+    auto* logAxis = qobject_cast<QLogValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(logAxis, nullptr);
+    for (QAbstractSeries* series : chart->series())
+        EXPECT_TRUE(series->attachedAxes().contains(logAxis)) << series->name().toStdString();
+    const QList<QPointF> baidu = pointsOf(chart, "百度");
+    ASSERT_EQ(baidu.size(), 3);
+    EXPECT_EQ(baidu[2].y(), 1400);
+    logScale->click();
+    EXPECT_EQ(qobject_cast<QLogValueAxis*>(chart->axes(Qt::Vertical).value(0)), nullptr);
+    EXPECT_EQ(pointsOf(chart, "百度").size(), 4);
+}
+
+TEST_F(JiluChartTest, HoveringAPointTellsItsRunsTimeAndValue)
+{
+    QChart* chart = showChart();
+    ASSERT_NE(chart, nullptr);
+    QLineSeries* baidu = stretches(chart, "百度").value(0);
+    ASSERT_NE(baidu, nullptr);
+    emit baidu->hovered(baidu->points()[1], true);
+    EXPECT_TRUE(QToolTip::text().contains("21 Dec 2026 04:57:51")) << QToolTip::text().toStdString();
+    EXPECT_TRUE(QToolTip::text().contains("百度")) << QToolTip::text().toStdString();
+    EXPECT_TRUE(QToolTip::text().contains(QLocale().toString(1300))) << QToolTip::text().toStdString();
+    emit baidu->hovered(baidu->points()[3], true);
+    EXPECT_TRUE(QToolTip::text().contains("昨天")) << QToolTip::text().toStdString();
+    EXPECT_TRUE(QToolTip::text().contains("无法识别")) << QToolTip::text().toStdString();
+}
+
+// --- Exports ---
+
+TEST_F(JiluChartTest, ExportWritesEveryLineOfTheRecordFileAsCsv)
+{
+    answer = base.filePath("out.csv");
+    window->btnExportCsv->click();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].caption, "导出 CSV");
+    QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!documents.exists())
+        documents.setPath(QDir::homePath());
+    EXPECT_EQ(requests[0].proposedPath, documents.filePath("site.example-历史.csv"));
+    const QByteArray csv = fileBytes(answer);
+    EXPECT_EQ(csv, data::historyCsv(QString::fromUtf8(kRecords).split("\r\n", Qt::SkipEmptyParts)));
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"
+                               "查询时间,查询时间（原文）,百度收录,百度反链,"));
+    EXPECT_TRUE(csv.contains("\r\n2026-12-21T04:57:51,21 Dec 2026 04:57:51,1300,,0,0,1240,7,"));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(JiluChartTest, ACancelledDialogWritesNothing)
+{
+    answer.clear();
+    window->btnExportCsv->click();
+    window->btnSaveChart->click();
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_EQ(QDir(base.path()).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// A disk that fills up midway: the old file stays whole, and nothing else is left behind.
+TEST_F(JiluChartTest, AFileThatCannotBeWrittenShowsTheErrorBoxAndKeepsTheOldFile)
+{
+    answer = base.filePath("kept.csv");
+    writeFile(answer, "old contents");
+    {
+        const marovia::testing::FileSizeLimit limit(100);
+        window->btnExportCsv->click();
+    }
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(answer))) << boxes[0].toStdString();
+    EXPECT_EQ(fileBytes(answer), "old contents");
+    EXPECT_EQ(QDir(base.path()).entryList(QDir::Files), QStringList({ "kept.csv" }));
+
+    boxes.clear();
+    answer = base.filePath("no-such-folder/new.csv");
+    window->btnExportCsv->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(QFile::exists(answer));
+}
+
+TEST_F(JiluChartTest, SaveChartWritesThePictureAtTheScreensPixelRatio)
+{
+    answer = base.filePath("chart.png");
+    window->btnSaveChart->click();
+    EXPECT_EQ(window->tabs->currentIndex(), TfrmJilu::ChartTab) << "the chart is shown as it is saved";
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].proposedPath.endsWith("site.example-趋势图.png"));
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(fileBytes(answer), "PNG"));
+    const QChartView* view = window->findChild<QChartView*>();
+    EXPECT_EQ(picture.size(), view->size() * view->devicePixelRatio());
+}
+
+} // namespace
