@@ -79,10 +79,12 @@ void TfrmMain::connectHandlers()
     for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
         auto* enter = new QShortcut(QKeySequence(key), this);
         connect(enter, &QShortcut::activated, btnQure, [this] {
-            if (btnQure->isEnabled())
+            if (btnQure->isEnabled() && !running_)
                 btnQure->click();
         });
     }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TfrmMain::stopQuery);
     connect(btnSite, &QToolButton::clicked, this, handler(this, &TfrmMain::btnSiteClick));
     connect(bsSkinSpeedButton1, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton1Click));
     connect(bsSkinSpeedButton2, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton2Click));
