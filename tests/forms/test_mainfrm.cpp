@@ -567,4 +567,41 @@ TEST_F(MainWindowTest, EnterDuringARunDoesNotStopIt)
     EXPECT_EQ(text::readLines(recordFile("ab.test")).size(), 1);
 }
 
+// "AB.TEST" typed beside a listed "ab.test", then the button clicked or Enter pressed.
+class TypedSiteTest : public MainWindowTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(TypedSiteTest, IsQueriedAsTypedAndNotRecorded)
+{
+    makeDataFolder("ab.test\r\n");
+    open();
+    serveEverything();
+    window->show();
+    window->windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->txtUrl->setFocus();
+    QTest::keyClicks(window->txtUrl, "AB.TEST");
+    if (GetParam())
+        QTest::mouseClick(window->btnQure, Qt::LeftButton);
+    else
+        QTest::keyClick(window->txtUrl, Qt::Key_Return);
+    ASSERT_EQ(server.requests().size(), 18u);
+    EXPECT_TRUE(server.requests().front().target.contains("AB.TEST")) << server.requests().front().target.data();
+    EXPECT_EQ(window->txtUrl->currentText(), "AB.TEST");
+    EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
+    EXPECT_FALSE(QFile::exists(recordFile("AB.TEST")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClickOrEnter, TypedSiteTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Click" : "Enter"; });
+
+TEST_F(MainWindowTest, TheDefaultSiteShowsFromItsStart)
+{
+    context.settings.makerHost = QStringLiteral("www.a-rather-long-maker-name.example");
+    open();
+    window->show();
+    query("");
+    EXPECT_EQ(window->txtUrl->currentText(), context.settings.makerHost);
+    EXPECT_EQ(window->txtUrl->lineEdit()->cursorPosition(), 0);
+}
+
 }  // namespace

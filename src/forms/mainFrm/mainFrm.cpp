@@ -58,6 +58,9 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
         toolbar[i]->setIcon(toolbarIcon(i));
 
     txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    // The box keeps the text as typed: a list entry that differs only in letter case is
+    // neither completed nor picked when the box loses the focus.
+    txtUrl->completer()->setCaseSensitivity(Qt::CaseSensitive);
     StringGD->setGridSize(3, 8);
     StringGD->setDefaultColWidth(69);
     StringGD->setDefaultRowHeight(20);
