@@ -604,4 +604,13 @@ TEST_F(MainWindowTest, TheDefaultSiteShowsFromItsStart)
     EXPECT_EQ(window->txtUrl->lineEdit()->cursorPosition(), 0);
 }
 
+TEST_F(MainWindowTest, RankLabelsShowAValueThatStartsWithATagAsItStands)
+{
+    open();
+    for (QLabel* label : { window->lblAlexaRank, window->lblChinaRank }) {
+        label->setText("<b>12</b>");
+        EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance("<b>12</b>"));
+    }
+}
+
 }  // namespace
