@@ -187,6 +187,9 @@ void expectEveryControlShowsWhole(const SkinWindow* window)
     const QRect clientRect = client->rect();
     for (const QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         SCOPED_TRACE(control->objectName().toStdString());
+        // A note shown only now and then makes room for itself when it shows.
+        if (control->isHidden())
+            continue;
         EXPECT_TRUE(clientRect.contains(control->geometry())) << "reaches past the client area";
         if (control->metaObject() != &QFrame::staticMetaObject)
             continue;

@@ -19,6 +19,11 @@ public:
     {
         setTextFormat(Qt::PlainText);
     }
+
+protected:
+    // A failed value (see markFailure) keeps room for its warning mark after the text.
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Escape closes a side window, as the close button of its caption does (closing hides it).

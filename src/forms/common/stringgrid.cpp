@@ -1,5 +1,8 @@
 #include "common/stringgrid.h"
 
+#include "common/failuremark.h"
+#include "common/pictures.h"
+
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -28,6 +31,7 @@ StringGrid::StringGrid(QWidget* parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setTextElideMode(Qt::ElideNone);
+    setIconSize(QSize(kFailureMarkSize, kFailureMarkSize));
 }
 
 // Reached by the keyboard, the grid shows where its focus is: on the first data cell
@@ -87,6 +91,24 @@ void StringGrid::setCells(int col, int row, const QString& text)
 {
     if (QTableWidgetItem* cell = cellItem(col, row))
         cell->setText(text);
+}
+
+void StringGrid::setCellFailure(int col, int row, const QString& reason)
+{
+    QTableWidgetItem* cell = cellItem(col, row);
+    if (!cell)
+        return;
+    const bool failed = !reason.isEmpty();
+    cell->setToolTip(reason);
+    cell->setData(Qt::AccessibleDescriptionRole, failed ? QVariant(reason) : QVariant());
+    cell->setForeground(failed ? QBrush(kFailedTextColor) : QBrush());
+    cell->setIcon(failed ? warningIcon() : QIcon());
+}
+
+QString StringGrid::cellFailure(int col, int row) const
+{
+    const QTableWidgetItem* cell = cellItem(col, row);
+    return cell ? cell->toolTip() : QString();
 }
 
 void StringGrid::repaintCell(int col, int row)

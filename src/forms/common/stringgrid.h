@@ -22,6 +22,10 @@ public:
     void setGridSize(int cols, int rows);
     QString Cells(int col, int row) const;
     void setCells(int col, int row, const QString& text);
+    // Marks the cell's answer as the fallback of a failed lookup (see markFailure); an
+    // empty reason takes the mark away.
+    void setCellFailure(int col, int row, const QString& reason);
+    QString cellFailure(int col, int row) const;
     // Paints the cell now, not at the next pass of the event loop. Only that cell's area
     // is painted: the rest of the grid has not changed.
     void repaintCell(int col, int row);

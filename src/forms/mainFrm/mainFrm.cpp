@@ -51,6 +51,7 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     bsSkinPanel4 = ui.bsSkinPanel4;
     bsSkinStdLabel4 = ui.bsSkinStdLabel4;
     lblChinaRank = ui.lblChinaRank;
+    lblQueryNote = ui.lblQueryNote;
 
     QToolButton* const toolbar[] = { btnSite, bsSkinSpeedButton1, bsSkinSpeedButton2, bsSkinSpeedButton3,
         bsSkinSpeedButton4, bsSkinSpeedButton5 };
@@ -72,6 +73,7 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     StringGD->fillHeightWithRows();
     ImagePR->setScaledContents(false);
     SouGouRankG->hide();
+    lblQueryNote->hide();
 
     growLabelsToText(clientArea());
 
