@@ -15,8 +15,15 @@ fi
 mkdir -p "$out"
 ip link set lo up
 hosts=$(mktemp)
-echo "127.0.0.1 localhost www.baidu.com www.google.com.hk sitemap.cn.yahoo.com www.sogou.com www.soso.com \
-www.youdao.com cn.bing.com data.alexa.com www.chinarank.org.cn whois.hichina.com www.marovia.example" >"$hosts"
+names="localhost www.baidu.com www.google.com.hk sitemap.cn.yahoo.com www.sogou.com www.soso.com \
+www.youdao.com cn.bing.com data.alexa.com www.chinarank.org.cn whois.hichina.com www.marovia.example"
+# A calling script may send some names elsewhere ("<address> <name>..."): those leave
+# the loopback line, since the resolver would offer every address a name has.
+if [ -n "${E2E_HOSTS_FIRST:-}" ]; then
+  echo "$E2E_HOSTS_FIRST" >"$hosts"
+  for name in ${E2E_HOSTS_FIRST#* }; do names=$(echo " $names " | sed "s/ $name / /"); done
+fi
+echo "127.0.0.1 $names" >>"$hosts"
 mount --bind "$hosts" /etc/hosts
 
 work=$(mktemp -d)
@@ -29,7 +36,8 @@ cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
 trap cleanup EXIT
 
 : >"$out/requests.log"
-python3 "$here/engines.py" 80 "$out/requests.log" & pids+=($!)
+: >"$out/mode"
+python3 "$here/engines.py" 80 "$out/requests.log" "$out/mode" & pids+=($!)
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
