@@ -17,12 +17,11 @@ ip link set lo up
 hosts=$(mktemp)
 names="localhost www.baidu.com www.google.com.hk sitemap.cn.yahoo.com www.sogou.com www.soso.com \
 www.youdao.com cn.bing.com data.alexa.com www.chinarank.org.cn whois.hichina.com www.marovia.example"
-# A calling script may send some names elsewhere ("<address> <name>..."): those leave
-# the loopback line, since the resolver would offer every address a name has.
-if [ -n "${E2E_HOSTS_FIRST:-}" ]; then
-  echo "$E2E_HOSTS_FIRST" >"$hosts"
-  for name in ${E2E_HOSTS_FIRST#* }; do names=$(echo " $names " | sed "s/ $name / /"); done
-fi
+# A calling script may send names elsewhere: the lines of extra_hosts come first (the
+# resolver then offers a name's every address), and the names in away_hosts leave the
+# loopback line, so that only their other address is offered.
+for name in ${away_hosts:-}; do names=$(echo " $names " | sed "s/ $name / /"); done
+printf '%s' "${extra_hosts:-}" >"$hosts"
 echo "127.0.0.1 $names" >>"$hosts"
 mount --bind "$hosts" /etc/hosts
 
@@ -37,7 +36,8 @@ trap cleanup EXIT
 
 : >"$out/requests.log"
 : >"$out/mode"
-python3 "$here/engines.py" 80 "$out/requests.log" "$out/mode" & pids+=($!)
+export MAROVIA_E2E_MODE_FILE="$out/mode"
+python3 "$here/engines.py" 80 "$out/requests.log" ${engines_tls:-} & pids+=($!)
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 

@@ -5,14 +5,18 @@ Answers by Host header and path with small result pages, so that the real progra
 can run a whole query on a machine without outside network. Every request line
 and header block is appended to the log file given as the second argument.
 
-An optional third argument names a file holding a mode, read at each request:
+The environment variable MAROVIA_E2E_MODE_FILE may name a file holding a mode, read
+at each request:
 "normal" (or no file) answers as above; "failing" makes many services fail, each in
 its own way (see FAILING); "silent" accepts every request and never answers.
 """
 import http.server
+import os
 import select
 import socket
+import ssl
 import sys
+import threading
 import time
 
 GBK = "gbk"
@@ -80,6 +84,8 @@ class Engines(http.server.BaseHTTPRequestHandler):
             return
         if current == "failing" and self.fail(host):
             return
+        if NETWORK_FAULTS and self.network_fault(host):
+            return
         for prefix, page, encoding in PAGES.get(host, []):
             if self.path.startswith(prefix):
                 self.answer(200, page, encoding)
@@ -135,12 +141,47 @@ class Engines(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def network_fault(self, host):
+        """The faults of the network run: an Alexa moved to https, a trickling Youdao
+        back-link page and a silent own-address service."""
+        tls = isinstance(self.connection, ssl.SSLSocket)
+        if host == "data.alexa.com" and not tls:
+            self.send_response_only(301)
+            self.send_header("Location", "https://data.alexa.com" + self.path)
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            return True
+        if host == "www.youdao.com" and self.path.startswith("/search?q=inlink:"):
+            self.send_response_only(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            for _ in range(100000):
+                self.wfile.write(b"x")
+                self.wfile.flush()
+                time.sleep(0.5)
+            return True
+        if host == "www.marovia.example" and self.path == "/ip/data/":
+            time.sleep(3600)
+            return True
+        return False
+
     def log_message(self, *args):
         pass
 
 
+NETWORK_FAULTS = os.environ.get("MAROVIA_E2E_FAULTS") == "1"
+MODE_FILE = os.environ.get("MAROVIA_E2E_MODE_FILE")
+
 if __name__ == "__main__":
     port = int(sys.argv[1])
     LOG = sys.argv[2]
-    MODE_FILE = sys.argv[3] if len(sys.argv) > 3 else None
+    http.server.ThreadingHTTPServer.daemon_threads = True
+    if len(sys.argv) > 4:
+        # engines.py <port> <log> <tls port> <certificate folder>: https on the second port too.
+        tls_server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[3])), Engines)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(sys.argv[4], "server.pem"), os.path.join(sys.argv[4], "server.key"))
+        tls_server.socket = context.wrap_socket(tls_server.socket, server_side=True)
+        threading.Thread(target=tls_server.serve_forever, daemon=True).start()
     http.server.ThreadingHTTPServer(("127.0.0.1", port), Engines).serve_forever()

@@ -14,7 +14,8 @@ out=$(realpath -m "$2")
 here=$(dirname "$(realpath "$0")")
 
 # Nothing listens on 127.0.0.2: the Soso queries are refused.
-export E2E_HOSTS_FIRST="127.0.0.2 www.soso.com"
+extra_hosts=$'127.0.0.2 www.soso.com\n'
+away_hosts="www.soso.com"
 source "$here/common.sh"
 
 # A session bus with the accessibility bus on it, as a desktop has.
@@ -143,7 +144,7 @@ import -window root "$out/all-failed-100.png"
 expect "the note under the ranks says nothing was saved" 'control("查询提示")["name"] == "查询提示 全部查询失败，未保存记录"'
 
 # 4. "AB.TEST" typed beside the listed "ab.test", then the button clicked.
-python3 "$here/engines.py" 80 "$out/requests.log" "$out/mode" & pids[0]=$!
+python3 "$here/engines.py" 80 "$out/requests.log" & pids[0]=$!
 wait_for 10 engines_listen
 echo normal >"$out/mode"
 : >"$out/requests.log"
