@@ -96,7 +96,8 @@ void StringGrid::setCells(int col, int row, const QString& text)
 void StringGrid::setCellFailure(int col, int row, const QString& reason)
 {
     QTableWidgetItem* cell = cellItem(col, row);
-    if (!cell)
+    // Each change below repaints the cell; most answers change nothing here.
+    if (!cell || cell->toolTip() == reason)
         return;
     const bool failed = !reason.isEmpty();
     cell->setToolTip(reason);
