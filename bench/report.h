@@ -26,6 +26,8 @@ inline constexpr char kIconv[] = "iconv_cp936_8MB";
 inline constexpr char kStartPairs[] = "startup_pair_marovia_bare_qt"; // one pair per repetition
 inline constexpr char kRssMarovia[] = "rss_marovia_after_query";
 inline constexpr char kRssBare[] = "rss_bare_qt_idle";
+inline constexpr char kHttpsFetches[] = "https_fetches_10";
+inline constexpr char kCurlHttpsFetches[] = "curl_https_fetches_10";
 
 // Counters the benchmarks report.
 inline constexpr char kMaxGapMs[] = "max_gap_ms";
