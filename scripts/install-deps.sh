@@ -42,6 +42,9 @@ test_packages=(
   iproute2
   python3
   openssl
+  dbus-daemon
+  at-spi2-core
+  python3-pyatspi
   g++-mingw-w64-x86-64-posix
 )
 

@@ -43,6 +43,8 @@ QString userText(const FetchError& error)
         return QStringLiteral("服务器的应答无法读取（%1）").arg(d);
     case FetchFailure::BodyTooLarge:
         return QStringLiteral("页面过大（超过 %1 字节）").arg(d);
+    case FetchFailure::Cancelled:
+        return QStringLiteral("查询已停止");
     }
     return d;
 }
@@ -80,6 +82,8 @@ const char* kindName(FetchFailure kind)
         return "malformed answer";
     case FetchFailure::BodyTooLarge:
         return "body over the cap";
+    case FetchFailure::Cancelled:
+        return "cancelled";
     }
     return "failure";
 }

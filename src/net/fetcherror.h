@@ -24,6 +24,7 @@ enum class FetchFailure {
     Deadline,            // detail: the bound in milliseconds
     Malformed,           // detail: what was wrong
     BodyTooLarge,        // detail: the cap in bytes
+    Cancelled,           // detail: none; the user stopped the wait
 };
 
 class FetchError : public std::runtime_error {

@@ -1,6 +1,7 @@
 #include "net/hoptransfer.h"
 
 #include "net/answerreader.h"
+#include "net/cancellation.h"
 #include "net/desktopproxy.h"
 #include "net/pagefetch.h"
 
@@ -91,12 +92,15 @@ HopAnswer Transfer::run()
 {
     if (!QAbstractEventDispatcher::instance())
         throw FetchError(FetchFailure::NetworkError, QStringLiteral("no event loop on the calling thread"));
+    throwIfCancelled();
     start();
     // Not a QEventLoop: quit() ends every running QEventLoop, which must not cut
     // the fetch short. A quit asked for meanwhile takes effect once the caller
     // returns to the main loop.
-    while (!finished_)
+    while (!finished_) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        throwIfCancelled();
+    }
     if (failure_)
         throw *failure_;
     const ResponseHead& head = reader_.head();

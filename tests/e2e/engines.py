@@ -4,9 +4,16 @@
 Answers by Host header and path with small result pages, so that the real program
 can run a whole query on a machine without outside network. Every request line
 and header block is appended to the log file given as the second argument.
+
+The environment variable MAROVIA_E2E_MODE_FILE may name a file holding a mode, read
+at each request:
+"normal" (or no file) answers as above; "failing" makes many services fail, each in
+its own way (see FAILING); "silent" accepts every request and never answers.
 """
 import http.server
 import os
+import select
+import socket
 import ssl
 import sys
 import threading
@@ -67,6 +74,29 @@ def version_answer():
         return "1.5", 0.0
 
 
+# host -> list of (path prefix, failure); the first matching prefix wins. Hosts and
+# paths not listed answer as in normal mode. www.soso.com is sent to an address where
+# nothing listens by the failing test's hosts file, so it refuses the connection.
+FAILING = {
+    "www.baidu.com": [("/s?wd=site:", ("status", 404))],
+    "www.google.com.hk": [("/search?hl=zh-CN&q=site:", ("redirect", "https://www.google.com.hk/sorry"))],
+    "sitemap.cn.yahoo.com": [("/search?p=", ("page", "<p>nothing to count here</p>"))],
+    "www.youdao.com": [("/search?q=inlink:", ("status", 500))],
+    "www.marovia.example": [("/pr/", ("silent", None))],
+    "www.chinarank.org.cn": [("/overview/Info.do?url=", ("page", "<p>maintenance</p>"))],
+}
+
+
+def mode():
+    if MODE_FILE is None:
+        return "normal"
+    try:
+        with open(MODE_FILE, encoding="utf-8") as f:
+            return f.read().strip() or "normal"
+    except OSError:
+        return "normal"
+
+
 class Engines(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -74,6 +104,12 @@ class Engines(http.server.BaseHTTPRequestHandler):
         with open(LOG, "a", encoding="utf-8") as log:
             log.write(self.requestline + "\n" + "".join(f"{k}: {v}\n" for k, v in self.headers.items()) + "\n")
         host = self.headers.get("Host", "").split(":")[0]
+        current = mode()
+        if current == "silent":
+            self.silent()
+            return
+        if current == "failing" and self.fail(host):
+            return
         if NETWORK_FAULTS and self.network_fault(host):
             return
         for prefix, page, encoding in PAGES.get(host, []):
@@ -84,6 +120,43 @@ class Engines(http.server.BaseHTTPRequestHandler):
                 self.answer(200, page, encoding)
                 return
         self.answer(404, "not found", UTF8)
+
+    def fail(self, host):
+        """Answers with the failure of this request in failing mode; False if it has none."""
+        for prefix, (kind, detail) in FAILING.get(host, []):
+            if not self.path.startswith(prefix):
+                continue
+            if kind == "status":
+                self.answer(detail, "failed", UTF8)
+            elif kind == "redirect":
+                self.send_response_only(302)
+                self.send_header("Location", detail)
+                self.send_header("Content-Length", "0")
+                self.send_header("Connection", "close")
+                self.end_headers()
+            elif kind == "page":
+                self.answer(200, detail, UTF8)
+            else:
+                self.silent()
+            return True
+        return False
+
+    def silent(self):
+        # Holds the connection open without a word until the client gives up, and notes
+        # when it did (milliseconds since the epoch) in the log file's ".closed" companion.
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
+            readable, _, _ = select.select([self.connection], [], [], 0.01)
+            if readable and not self.peek():
+                with open(LOG + ".closed", "a", encoding="utf-8") as closed:
+                    closed.write(f"{int(time.time() * 1000)}\n")
+                return
+
+    def peek(self):
+        try:
+            return self.connection.recv(4096, socket.MSG_PEEK)
+        except ConnectionError:
+            return b""
 
     def answer(self, status, page, encoding):
         # The version page's whole body is the number; the others are HTML pages.
@@ -130,6 +203,7 @@ class Engines(http.server.BaseHTTPRequestHandler):
 
 
 NETWORK_FAULTS = os.environ.get("MAROVIA_E2E_FAULTS") == "1"
+MODE_FILE = os.environ.get("MAROVIA_E2E_MODE_FILE")
 
 if __name__ == "__main__":
     port = int(sys.argv[1])

@@ -1,9 +1,13 @@
 #include "common/accessibility.h"
 
+#include "common/failuremark.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDynamicPropertyChangeEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 
 namespace marovia::forms {
 namespace {
@@ -66,6 +70,23 @@ private:
 };
 
 } // namespace
+
+bool ValueLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "failed")
+        setContentsMargins(0, 0, hasFailureMark(this) ? kFailureMarkSize + 3 : 0, 0);
+    return QLabel::event(event);
+}
+
+void ValueLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFailureMark(this))
+        return;
+    QPainter painter(this);
+    paintFailureMark(painter, rect());
+}
 
 void closeOnEscape(QWidget* window)
 {

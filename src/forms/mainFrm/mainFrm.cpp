@@ -51,18 +51,29 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     bsSkinPanel4 = ui.bsSkinPanel4;
     bsSkinStdLabel4 = ui.bsSkinStdLabel4;
     lblChinaRank = ui.lblChinaRank;
+    lblQueryNote = ui.lblQueryNote;
 
     QToolButton* const toolbar[] = { btnSite, bsSkinSpeedButton1, bsSkinSpeedButton2, bsSkinSpeedButton3,
         bsSkinSpeedButton4, bsSkinSpeedButton5 };
-    for (int i = 0; i < 6; ++i)
+    // Ctrl+1 to Ctrl+6 in toolbar order, named in the tooltips.
+    for (int i = 0; i < 6; ++i) {
         toolbar[i]->setIcon(toolbarIcon(i));
+        toolbar[i]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+        toolbar[i]->setToolTip(QStringLiteral("%1（%2）").arg(
+            toolbar[i]->toolTip(), toolbar[i]->shortcut().toString(QKeySequence::NativeText)));
+    }
 
     txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    // The box keeps the text as typed: a list entry that differs only in letter case is
+    // neither completed nor picked when the box loses the focus.
+    txtUrl->completer()->setCaseSensitivity(Qt::CaseSensitive);
     StringGD->setGridSize(3, 8);
     StringGD->setDefaultColWidth(69);
     StringGD->setDefaultRowHeight(20);
+    StringGD->fillHeightWithRows();
     ImagePR->setScaledContents(false);
     SouGouRankG->hide();
+    lblQueryNote->hide();
 
     growLabelsToText(clientArea());
 
@@ -79,10 +90,12 @@ void TfrmMain::connectHandlers()
     for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
         auto* enter = new QShortcut(QKeySequence(key), this);
         connect(enter, &QShortcut::activated, btnQure, [this] {
-            if (btnQure->isEnabled())
+            if (btnQure->isEnabled() && !running_)
                 btnQure->click();
         });
     }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TfrmMain::stopQuery);
     connect(btnSite, &QToolButton::clicked, this, handler(this, &TfrmMain::btnSiteClick));
     connect(bsSkinSpeedButton1, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton1Click));
     connect(bsSkinSpeedButton2, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton2Click));

@@ -7,7 +7,11 @@
 #include "common/skinwindow.h"
 #include "common/stringgrid.h"
 
+#include "lookups/outcome.h"
+
 #include "ui_mainFrm.h"
+
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -18,7 +22,19 @@ class QPushButton;
 class QSystemTrayIcon;
 class QToolButton;
 
+namespace marovia::net {
+class FetchCancellation;
+}
+
 namespace marovia::forms {
+
+// How a query run ended.
+enum class QueryRunEnd {
+    Rejected,  // empty or malformed site text: the default site text was put into the box
+    Stopped,   // the user stopped it: the remaining cells stay empty, nothing was recorded
+    AllFailed, // no lookup answered: nothing was recorded, the window says so
+    Finished,
+};
 
 class TfrmMain : public SkinWindow {
     Q_OBJECT
@@ -33,8 +49,14 @@ public:
     void FormActivate();
     void FormCloseQuery(bool& CanClose);
 
-    // The query run and its record line.
+    // The query run and its record line. During a run the query button stops it.
     void btnQureClick();
+    // The whole query run of the site box's text, as the button starts it.
+    QueryRunEnd runQuery();
+    // Puts the site into the site box as if typed, then runs the query.
+    QueryRunEnd querySite(const QString& site);
+    // Abandons the waiting fetch of the running query; nothing when no run is going.
+    void stopQuery();
     void SaveToFile(const QString& pageRank);
     bool isQueryRunning() const { return running_; }
     // True from a close request until its update check has ended.
@@ -80,6 +102,7 @@ public:
     QFrame* bsSkinPanel4;
     QLabel* bsSkinStdLabel4;
     QLabel* lblChinaRank;
+    QLabel* lblQueryNote;  // under the ranks: a run in which every lookup failed
 
     QSystemTrayIcon* bsTrayIcon = nullptr;
     QMenu* bsPmenu = nullptr;
@@ -98,9 +121,13 @@ private:
     void placeNearScreenCorner();
     void prepareDataFolder();
     void clearResults();
-    void runCountQueries(const QString& site);
-    qint32 showRanks(const QString& site);
-    void showRankText(QLabel* label, const QString& text);
+    bool runCountQueries(const QString& site);
+    std::optional<qint32> showRanks(const QString& site);
+    bool stopRequested() const;
+    void showDefaultSite();
+    void showRankText(QLabel* label, const lookups::Outcome<QString>& answer);
+    void countFailure(const QString& reason);
+    void showRunNote(const QString& note);
     void saveListedSite(const QString& site, qint32 pageRank);
     QString sitePageAddress(const QString& site) const;
     void startBrowser(const QString& address);
@@ -110,6 +137,8 @@ private:
     const AppContext& context_;
     Ui::TfrmMain ui;
     bool running_ = false;
+    net::FetchCancellation* cancellation_ = nullptr;  // the running query's
+    int failedLookups_ = 0;                           // of the running query
     bool trayAvailable_ = false;
     int updateChecks_ = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "mainFrm/mainFrm.h"
 
+#include "common/failuremark.h"
 #include "common/panelface.h"
 #include "common/pictures.h"
 #include "data/recordfile.h"
@@ -10,13 +11,17 @@
 #include "lookups/countqueries.h"
 #include "lookups/domaincheck.h"
 #include "lookups/ranklookups.h"
+#include "net/cancellation.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPixmapCache>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace marovia::forms {
 namespace {
@@ -34,13 +39,16 @@ void paintChangesNow(QWidget* window)
     QCoreApplication::sendEvent(window, &request);
 }
 
-// The eleven PageRank pictures are drawn once for each scale they are shown at.
-QPixmap pageRankPictureFor(int n, qreal dpr)
+// The eleven PageRank pictures, and that of a failed lookup, are drawn once for each
+// scale they are shown at.
+QPixmap pageRankPictureFor(const lookups::Outcome<qint32>& pageRank, qreal dpr)
 {
-    const QString key = QStringLiteral("marovia-pagerank-%1@%2").arg(n).arg(dpr);
+    const bool failed = pageRank.failed();
+    const QString key = failed ? QStringLiteral("marovia-pagerank-failed@%1").arg(dpr)
+                               : QStringLiteral("marovia-pagerank-%1@%2").arg(pageRank.value).arg(dpr);
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
-        picture = pageRankPicture(n, dpr);
+        picture = failed ? failedPageRankPicture(dpr) : pageRankPicture(pageRank.value, dpr);
         QPixmapCache::insert(key, picture);
     }
     return picture;
@@ -55,26 +63,31 @@ void showNow(QWidget* control)
     QCoreApplication::removePostedEvents(control, QEvent::UpdateLater);
 }
 
-// Keeps the query button and the site box disabled for as long as it lives.
+const QString kQueryCaption = QStringLiteral("查   询");
+const QString kAllFailedNote = QStringLiteral("全部查询失败，未保存记录");
+constexpr int kLookupCount = 18;
+const QString kStopCaption = QStringLiteral("停   止");
+
+// For as long as it lives the site box is disabled and the query button reads "停   止".
 class RunLock {
 public:
-    RunLock(QWidget* button, QWidget* siteBox)
+    RunLock(QPushButton* button, QWidget* siteBox)
         : button_(button)
         , siteBox_(siteBox)
     {
-        button_->setEnabled(false);
         siteBox_->setEnabled(false);
+        button_->setText(kStopCaption);
     }
     ~RunLock()
     {
-        button_->setEnabled(true);
+        button_->setText(kQueryCaption);
         siteBox_->setEnabled(true);
     }
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
 private:
-    QWidget* button_;
+    QPushButton* button_;
     QWidget* siteBox_;
 };
 
@@ -82,6 +95,34 @@ private:
 
 void TfrmMain::btnQureClick()
 {
+    if (running_)
+        stopQuery();
+    else
+        runQuery();
+}
+
+QueryRunEnd TfrmMain::querySite(const QString& site)
+{
+    txtUrl->setEditText(site);
+    return runQuery();
+}
+
+void TfrmMain::stopQuery()
+{
+    if (cancellation_)
+        cancellation_->cancel();
+}
+
+bool TfrmMain::stopRequested() const
+{
+    return cancellation_ && cancellation_->isCancelled();
+}
+
+QueryRunEnd TfrmMain::runQuery()
+{
+    if (running_)
+        return QueryRunEnd::Rejected;
+    showRunNote(QString());
     const bool clearing = !StringGD->Cells(1, 1).isEmpty();
     if (clearing)
         clearResults();
@@ -89,66 +130,142 @@ void TfrmMain::btnQureClick()
     if (site.isEmpty() || !lookups::IsValidDomain(site)) {
         if (clearing)
             paintChangesNow(this);
-        txtUrl->setEditText(context_.settings.makerHost);
-        return;
+        showDefaultSite();
+        return QueryRunEnd::Rejected;
     }
     const RunLock lock(btnQure, txtUrl);
+    net::FetchCancellation cancellation;
+    const net::FetchCancelScope cancelScope(cancellation);
     running_ = true;
-    const auto notRunning = qScopeGuard([this] { running_ = false; });
+    cancellation_ = &cancellation;
+    failedLookups_ = 0;
+    const auto notRunning = qScopeGuard([this] {
+        running_ = false;
+        cancellation_ = nullptr;
+    });
     ImagePR->clear();
+    markFailure(ImagePR, QString());
     // The cleared display goes to the screen with the locked button and site box, in one paint.
     if (clearing)
         paintChangesNow(this);
-    runCountQueries(site);
-    const qint32 pageRank = showRanks(site);
-    saveListedSite(site, pageRank);
+    if (!runCountQueries(site))
+        return QueryRunEnd::Stopped;
+    const std::optional<qint32> pageRank = showRanks(site);
+    if (!pageRank)
+        return QueryRunEnd::Stopped;
+    // A run in which nothing answered says so instead of recording a line of zeros.
+    if (failedLookups_ == kLookupCount) {
+        showRunNote(kAllFailedNote);
+        return QueryRunEnd::AllFailed;
+    }
+    saveListedSite(site, *pageRank);
+    return QueryRunEnd::Finished;
+}
+
+// The default site text shows from its start, however narrow the box.
+void TfrmMain::showDefaultSite()
+{
+    txtUrl->setEditText(context_.settings.makerHost);
+    txtUrl->lineEdit()->setCursorPosition(0);
 }
 
 void TfrmMain::clearResults()
 {
-    for (int index = 0; index < 14; ++index)
+    for (int index = 0; index < 14; ++index) {
         StringGD->setCells(countColumn(index), countRow(index), QString());
+        StringGD->setCellFailure(countColumn(index), countRow(index), QString());
+    }
     ImagePR->hide();
     SouGouRankG->hide();
     lblAlexaRank->clear();
     lblChinaRank->clear();
+    for (QWidget* display : { static_cast<QWidget*>(ImagePR), static_cast<QWidget*>(SouGouRankG),
+             static_cast<QWidget*>(lblAlexaRank), static_cast<QWidget*>(lblChinaRank) })
+        markFailure(display, QString());
 }
 
-void TfrmMain::runCountQueries(const QString& site)
+// False when the user stopped the run: the stopped query's cell and the later ones stay empty.
+bool TfrmMain::runCountQueries(const QString& site)
 {
     const auto& rows = lookups::countQueryRows();
     for (int index = 0; index < int(rows.size()); ++index) {
-        const QString answer = lookups::runCountQuery(rows[std::size_t(index)], context_.settings, site);
-        StringGD->setCells(countColumn(index), countRow(index), answer);
+        const lookups::Outcome<QString> answer
+            = lookups::countQueryOutcome(rows[std::size_t(index)], context_.settings, site);
+        if (stopRequested())
+            return false;
+        countFailure(answer.reason);
+        StringGD->setCells(countColumn(index), countRow(index), answer.value);
+        StringGD->setCellFailure(countColumn(index), countRow(index), answer.reason);
         StringGD->repaintCell(countColumn(index), countRow(index));
     }
+    return true;
 }
 
-qint32 TfrmMain::showRanks(const QString& site)
+// The run's PageRank, or nothing when the user stopped the run.
+std::optional<qint32> TfrmMain::showRanks(const QString& site)
 {
     const Settings& settings = context_.settings;
-    const qint32 pageRank = lookups::GetPageRank(settings, site);
+    const lookups::Outcome<qint32> pageRank = lookups::pageRankOutcome(settings, site);
+    if (stopRequested())
+        return std::nullopt;
+    countFailure(pageRank.reason);
     ImagePR->setPixmap(pageRankPictureFor(pageRank, ImagePR->devicePixelRatioF()));
-    ImagePR->setAccessibleDescription(QString::number(pageRank));
+    markFailure(ImagePR, pageRank.reason);
+    if (!pageRank.failed())
+        ImagePR->setAccessibleDescription(QString::number(pageRank.value));
     fillWithPanelFace(ImagePR);
     showNow(ImagePR);
 
-    SouGouRankG->setProgress(lookups::GetSogouRank(settings, site));
+    const lookups::Outcome<qint32> sogouRating = lookups::sogouRankOutcome(settings, site);
+    if (stopRequested())
+        return std::nullopt;
+    countFailure(sogouRating.reason);
+    SouGouRankG->setProgress(sogouRating.value);
+    markFailure(SouGouRankG, sogouRating.reason);
     fillWithPanelFace(SouGouRankG);
     showNow(SouGouRankG);
 
-    showRankText(lblAlexaRank, lookups::GetAlexaRank(settings, site));
-    showRankText(lblChinaRank, lookups::GetChinaRank(settings, site));
-    return pageRank;
+    const lookups::Outcome<QString> alexaRank = lookups::alexaRankOutcome(settings, site);
+    if (stopRequested())
+        return std::nullopt;
+    showRankText(lblAlexaRank, alexaRank);
+    const lookups::Outcome<QString> chinaRank = lookups::chinaRankOutcome(settings, site);
+    if (stopRequested())
+        return std::nullopt;
+    showRankText(lblChinaRank, chinaRank);
+    return pageRank.value;
 }
 
 // The rank labels grow with their text.
-void TfrmMain::showRankText(QLabel* label, const QString& text)
+void TfrmMain::showRankText(QLabel* label, const lookups::Outcome<QString>& answer)
 {
-    label->setText(text);
+    countFailure(answer.reason);
+    label->setText(answer.value);
+    markFailure(label, answer.reason);
     label->adjustSize();
     fillWithPanelFace(label);
     label->repaint();
+}
+
+void TfrmMain::countFailure(const QString& reason)
+{
+    if (!reason.isEmpty())
+        ++failedLookups_;
+}
+
+// The note under the ranks shows until the next run; the window grows to hold it.
+void TfrmMain::showRunNote(const QString& note)
+{
+    if (note.isEmpty() == lblQueryNote->isHidden())
+        return;
+    lblQueryNote->setText(note);
+    lblQueryNote->setVisible(!note.isEmpty());
+    // A label with a name of its own does not tell screen readers that its text changed.
+    QAccessibleEvent changed(lblQueryNote, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    const QSize client = clientArea()->size();
+    const int noteHeight = lblQueryNote->height() + 2;
+    setClientSize(client.width(), client.height() + (note.isEmpty() ? -noteHeight : noteHeight));
 }
 
 void TfrmMain::saveListedSite(const QString& site, qint32 pageRank)
