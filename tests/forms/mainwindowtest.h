@@ -104,7 +104,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(base.isValid());
-        context.settings.makerHost = QStringLiteral("maker.test");
+        // Every service, the maker's own among them, answers from the scripted server.
+        context.settings.makerHost = server.hostPort();
         for (QString* host : { &context.settings.baiduHost, &context.settings.googleHost, &context.settings.yahooHost,
                                &context.settings.sogouHost, &context.settings.sosoHost, &context.settings.youdaoHost,
                                &context.settings.bingHost, &context.settings.alexaHost,

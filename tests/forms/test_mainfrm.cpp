@@ -39,6 +39,7 @@ TEST_F(MainWindowTest, QueryRunShowsEachAnswerBeforeTheNextRequestAndRecordsTheL
 
 TEST_F(MainWindowTest, EmptyOrMalformedSiteTextPutsTheDefaultSiteAndAsksNothing)
 {
+    context.settings.makerHost = QStringLiteral("maker.test");
     makeDataFolder("");
     open();
     for (const char* text : { "", "localhost", "http://ab.test", "ab.test/", " ab.test", "a.test", "1.2.3.4" }) {
@@ -303,6 +304,7 @@ TEST(Placement, BottomRightCornerSitsFiftyPixelsFromTheScreens)
 
 TEST_F(MainWindowTest, BrowserAddressesOfToolbarGridAndTray)
 {
+    context.settings.makerHost = QStringLiteral("maker.test");
     makeDataFolder("");
     open();
     window->bsSkinSpeedButton4->click();
@@ -320,6 +322,7 @@ TEST_F(MainWindowTest, BrowserAddressesOfToolbarGridAndTray)
 // With no browser to start, each start says so and shows the address to copy.
 TEST_F(MainWindowTest, ABrowserThatCannotStartIsReportedWithItsAddress)
 {
+    context.settings.makerHost = QStringLiteral("maker.test");
     makeDataFolder("");
     open();
     platform::setBrowserStarter([this](const QString& address, quintptr) {
