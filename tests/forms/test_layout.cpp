@@ -47,7 +47,10 @@ Settings testSettings(const QString& makerHost)
 // One instance of every window, made as the program makes them and skinned as each one
 // is when it first shows.
 struct Windows {
-    explicit Windows(const QString& makerHost)
+    // The IP window asks the maker's host for the own address while it is made: a host that
+    // is no scripted server's leaves it out, so that no test asks a real name server.
+    enum class IpWindow { Made, Left };
+    explicit Windows(const QString& makerHost, IpWindow ip = IpWindow::Made)
         : context { testSettings(makerHost), data::DataFolder(base.path()) }
         , main(context)
     {
@@ -56,10 +59,11 @@ struct Windows {
             { "TfrmManiSite", new TfrmManiSite(context, &main) },
             { "TfrmJilu", new TfrmJilu(context, &main) },
             { "TfrmWhois", new TfrmWhois(context, &main) },
-            { "TfrmIP", new TfrmIP(context, &main) },
             { "TfrmAbout", new TfrmAbout(context, &main) },
             { "TfrmUpdate", new TfrmUpdate(context, &main) },
         };
+        if (ip == IpWindow::Made)
+            byName.emplace("TfrmIP", new TfrmIP(context, &main));
         for (const auto& entry : byName)
             entry.second->ensureSkinned();
     }
@@ -219,7 +223,7 @@ TEST_F(LayoutTest, EveryControlShowsWhole)
         expectEveryControlShowsWhole(window);
     }
     // A long maker's host widens the two windows whose link label shows it.
-    const Windows longHost(QStringLiteral("www.a-much-longer-maker-host-name.example"));
+    const Windows longHost(QStringLiteral("www.a-much-longer-maker-host-name.example"), Windows::IpWindow::Left);
     for (const char* name : { "TfrmAbout", "TfrmUpdate" }) {
         SCOPED_TRACE(std::string("long host ") + name);
         expectEveryControlShowsWhole(longHost.byName.at(name));
