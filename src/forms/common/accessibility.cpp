@@ -1,9 +1,11 @@
 #include "common/accessibility.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
 
 namespace marovia::forms {
 namespace {
@@ -70,6 +72,14 @@ private:
 void closeOnEscape(QWidget* window)
 {
     window->installEventFilter(new EscapeCloses(window));
+}
+
+void pressOnEnter(QWidget* window, QAbstractButton* button)
+{
+    for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto* enter = new QShortcut(QKeySequence(key), window);
+        QObject::connect(enter, &QShortcut::activated, button, &QAbstractButton::click);
+    }
 }
 
 void installAccessibility()
