@@ -55,7 +55,8 @@ void openHistory(benchmark::State& state, bool chartShown)
     window.activateWindow();
     // Activation reloads the site list; the site is chosen after it.
     QCoreApplication::processEvents();
-    urlList(window)->setCurrentRow(0);
+    QListWidget* const siteList = urlList(window);
+    siteList->setCurrentRow(0);
     if (chartShown)
         tabs(window)->setCurrentIndex(forms::TfrmJilu::ChartTab);
     QCoreApplication::processEvents();
@@ -65,7 +66,7 @@ void openHistory(benchmark::State& state, bool chartShown)
     int row = 0;
     for (auto _ : state) {
         row = 1 - row;
-        urlList(window)->setCurrentRow(row);
+        siteList->setCurrentRow(row);
         QCoreApplication::processEvents();
         window.repaint();
     }
