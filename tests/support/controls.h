@@ -16,9 +16,4 @@ template <typename Control> Control* control(const QObject& window, const char* 
     return found;
 }
 
-template <typename Control> Control* control(const QObject* window, const char* objectName)
-{
-    return control<Control>(*window, objectName);
-}
-
 } // namespace marovia::testing

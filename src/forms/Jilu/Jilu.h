@@ -4,6 +4,7 @@
 
 #include "common/appcontext.h"
 #include "common/skinwindow.h"
+
 #include <memory>
 
 class QListWidgetItem;
