@@ -50,9 +50,7 @@ void gapDuringFetch(benchmark::State& state)
 {
     testing::ScriptedServer server;
     server.setHandler([](const testing::Request&) { return testing::Reply::silent(); });
-    net::FetchOptions options;
-    options.sendUserAgent = false;
-    options.readTimeoutMs = kWaitMs;
+    const net::FetchOptions options { .sendUserAgent = false, .readTimeoutMs = kWaitMs };
     double largest = 0;
     bool timedOut = true;
     for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include "Jilu/Jilu.h"
 #include "Jilu/historychart.h"
 #include "common/appcontext.h"
+#include "support/sidewindowcontrols.h"
 #include "text/textfile.h"
 
 #include <QCoreApplication>
@@ -54,9 +55,10 @@ void openHistory(benchmark::State& state, bool chartShown)
     window.activateWindow();
     // Activation reloads the site list; the site is chosen after it.
     QCoreApplication::processEvents();
-    window.urlList->setCurrentRow(0);
+    QListWidget* const siteList = urlList(window);
+    siteList->setCurrentRow(0);
     if (chartShown)
-        window.tabs->setCurrentIndex(forms::TfrmJilu::ChartTab);
+        tabs(window)->setCurrentIndex(forms::TfrmJilu::ChartTab);
     QCoreApplication::processEvents();
 
     // One iteration: the other site selected (its selection handler runs), then the window
@@ -64,11 +66,11 @@ void openHistory(benchmark::State& state, bool chartShown)
     int row = 0;
     for (auto _ : state) {
         row = 1 - row;
-        window.urlList->setCurrentRow(row);
+        siteList->setCurrentRow(row);
         QCoreApplication::processEvents();
         window.repaint();
     }
-    if (window.sgLishi->Cells(12, 20) != QLatin1String("1 Dec 2026 08:15:04")
+    if (sgLishi(window)->Cells(12, 20) != QLatin1String("1 Dec 2026 08:15:04")
         || window.shownSite() != sites[row])
         state.SkipWithError("the history was not shown");
     else if (chartShown && !window.chart())

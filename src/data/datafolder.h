@@ -13,7 +13,6 @@ public:
     // base: the folder that holds "kavix" (see platform::dataFolderBase()).
     explicit DataFolder(QString base);
 
-    const QString& base() const { return base_; }
     QString folderPath() const;      // <base>/kavix
     QString recordFolderPath() const;  // <base>/kavix/data
     QString sitesListPath() const;   // <base>/kavix/website.txt

@@ -44,11 +44,9 @@ const std::array<CountQueryRow, 14> kRows { {
 
 Outcome<QString> fetchAndClean(const CountQueryRow& row, const Settings& settings, const QString& domain)
 {
-    net::FetchOptions options;
-    options.sendUserAgent = false;
-    options.decoding = row.decoding;
     const QString target = row.targetPrefix.toString() + domain + row.targetSuffix.toString();
-    const net::FetchedPage page = net::fetchDecodedPage(settings.*row.host, target, options);
+    const net::FetchedPage page = net::fetchDecodedPage(
+        settings.*row.host, target, { .sendUserAgent = false, .decoding = row.decoding });
     QString result = removeLiterals(spanBetween(page.text, row.opening, row.closing), row.removed);
     if (result.isEmpty())
         return { QStringLiteral("0"), emptyPageReason(page) };

@@ -11,15 +11,7 @@ namespace {
 
 // The service is asked as a client in its default state: the default user agent,
 // no time-out of its own, redirects not followed.
-net::FetchOptions serviceOptions()
-{
-    net::FetchOptions options;
-    options.sendUserAgent = true;
-    options.readTimeoutMs = std::nullopt;
-    options.followRedirects = false;
-    options.decoding = net::Decoding::CodePage;
-    return options;
-}
+constexpr net::FetchOptions kServiceOptions {};
 
 QString sentenceOrPage(const QString& page, QStringView opening, QStringView closing)
 {
@@ -31,9 +23,8 @@ QString sentenceOrPage(const QString& page, QStringView opening, QStringView clo
 QString ownAddress(const Settings& settings)
 {
     // The program's start waits for this fetch, so it is bounded as a whole.
-    net::FetchOptions options = serviceOptions();
-    options.totalLimitMs = kOwnAddressLimitMs;
-    const QString page = net::fetchPage(settings.makerHost, QStringLiteral("/ip/data/"), options);
+    const QString page = net::fetchPage(
+        settings.makerHost, QStringLiteral("/ip/data/"), { .totalLimitMs = kOwnAddressLimitMs });
     QString text = sentenceOrPage(page, u"您的IP是：", u"</div>");
     text.replace(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"), QStringLiteral("\r\n"));
     text.remove(QStringLiteral("\t</div>"), Qt::CaseSensitive);
@@ -45,7 +36,7 @@ QString located(const Settings& settings, const QString& input)
     QString value = input;
     value.remove(QStringLiteral("http://"), Qt::CaseSensitive);
     const QString page = net::fetchPage(
-        settings.makerHost, QStringLiteral("/ip/data/?ip=") + net::encodeQueryValue(value), serviceOptions());
+        settings.makerHost, QStringLiteral("/ip/data/?ip=") + net::encodeQueryValue(value), kServiceOptions);
     QString text = sentenceOrPage(page, u"您查询的IP:", u"<br/>");
     if (text.contains(QStringLiteral("您输入的好像火星IP")))
         text = QStringLiteral("查询失败 !");

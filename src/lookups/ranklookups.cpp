@@ -11,18 +11,6 @@ namespace marovia::lookups {
 namespace {
 
 using net::Decoding;
-using net::FetchOptions;
-
-FetchOptions options(bool sendUserAgent, std::optional<int> readTimeoutMs, bool followRedirects,
-                     Decoding decoding)
-{
-    FetchOptions result;
-    result.sendUserAgent = sendUserAgent;
-    result.readTimeoutMs = readTimeoutMs;
-    result.followRedirects = followRedirects;
-    result.decoding = decoding;
-    return result;
-}
 
 template <typename T>
 Outcome<T> answer(T value)
@@ -41,8 +29,8 @@ constexpr QStringView kChinaRankOpening = u"<span class=\"bold\">当前排名：
 
 Outcome<qint32> pageRank(const Settings& settings, const QString& domain)
 {
-    const net::FetchedPage page = net::fetchDecodedPage(settings.makerHost, QStringLiteral("/pr/?domain=") + domain,
-                                                        options(true, 1000, false, Decoding::Declared));
+    const net::FetchedPage page = net::fetchDecodedPage(settings.makerHost,
+        QStringLiteral("/pr/?domain=") + domain, { .readTimeoutMs = 1000, .decoding = Decoding::Declared });
     const std::array<QStringView, 2> markers { u"<strong>", u"</strong>" };
     const QString text
         = trimControlAndBlank(removeLiterals(spanBetween(page.text, u"<strong>", u"</strong>"), markers));
@@ -56,8 +44,8 @@ Outcome<qint32> pageRank(const Settings& settings, const QString& domain)
 
 Outcome<qint32> sogouRank(const Settings& settings, const QString& domain)
 {
-    const net::FetchedPage page = net::fetchDecodedPage(settings.sogouHost, QStringLiteral("/web?query=link:") + domain,
-                                                        options(false, std::nullopt, false, Decoding::CodePage));
+    const net::FetchedPage page = net::fetchDecodedPage(
+        settings.sogouHost, QStringLiteral("/web?query=link:") + domain, { .sendUserAgent = false });
     const std::array<QStringView, 3> removed { u"搜狗评级:", u"/100", u"," };
     const QString text = removeLiterals(spanBetween(page.text, u"搜狗评级:", u"/100"), removed);
     if (text.isEmpty())
@@ -72,17 +60,20 @@ Outcome<QString> alexaRank(const Settings& settings, const QString& domain)
 {
     const QString target = QStringLiteral("/data/") + settings.alexaAccessId
         + QStringLiteral("?cli=10&dat=s&ver=7.0&url=") + domain;
-    const net::FetchedPage page
-        = net::fetchDecodedPage(settings.alexaHost, target, options(false, 1000, true, Decoding::Declared));
+    const net::FetchedPage page = net::fetchDecodedPage(settings.alexaHost, target,
+        { .sendUserAgent = false,
+            .readTimeoutMs = 1000,
+            .followRedirects = true,
+            .decoding = Decoding::Declared });
     const std::array<QStringView, 3> removed { u"<REACH RANK=", u"\"", u"/>" };
     return orZero(removeLiterals(spanBetween(page.text, u"<REACH RANK=", u">"), removed), page);
 }
 
 Outcome<QString> chinaRank(const Settings& settings, const QString& domain)
 {
-    const net::FetchedPage page = net::fetchDecodedPage(settings.chinaRankHost,
-                                                        QStringLiteral("/overview/Info.do?url=") + domain,
-                                                        options(false, 2000, true, Decoding::CodePage));
+    const net::FetchedPage page
+        = net::fetchDecodedPage(settings.chinaRankHost, QStringLiteral("/overview/Info.do?url=") + domain,
+            { .sendUserAgent = false, .readTimeoutMs = 2000, .followRedirects = true });
     const std::array<QStringView, 2> markers { kChinaRankOpening, u"</span>" };
     QString text = removeLiterals(spanBetween(page.text, kChinaRankOpening, u">"), markers);
     text.replace(QStringLiteral("子网站不参与综合排名"), QStringLiteral("子网站不参与排名"));

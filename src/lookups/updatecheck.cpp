@@ -69,12 +69,8 @@ std::optional<double> parseVersionNumber(const QString& text, const QLocale& loc
 bool updateAvailable(const Settings& settings, const QLocale& locale)
 {
     try {
-        net::FetchOptions options;
-        options.sendUserAgent = true;
-        options.readTimeoutMs = std::nullopt;
-        options.followRedirects = false;
-        options.decoding = net::Decoding::Declared;
-        const QString body = net::fetchPage(settings.makerHost, QStringLiteral("/version.html"), options);
+        const QString body = net::fetchPage(
+            settings.makerHost, QStringLiteral("/version.html"), { .decoding = net::Decoding::Declared });
         const std::optional<double> newest = parseVersionNumber(body, locale);
         return newest && *newest > kOwnVersion;
     } catch (...) {

@@ -23,13 +23,9 @@ QString whoisRecord(const Settings& settings, const QString& siteText)
     QString domain = siteText;
     domain.remove(QStringLiteral("www."), Qt::CaseSensitive);
 
-    net::FetchOptions options;
-    options.sendUserAgent = false;
-    options.readTimeoutMs = kReadTimeoutMs;
-    options.followRedirects = false;
-    options.decoding = net::Decoding::CodePage;
     const QString page = net::fetchPage(settings.whoisHost,
-        QStringLiteral("/cgi-bin/whois?domain=") + net::encodeQueryValue(domain), options);
+        QStringLiteral("/cgi-bin/whois?domain=") + net::encodeQueryValue(domain),
+        { .sendUserAgent = false, .readTimeoutMs = kReadTimeoutMs });
 
     // A match always holds both markers, so an empty one means there was none.
     QString record = spanBetween(page, kStartMarker, kNoticeMarker);

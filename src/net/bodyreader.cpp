@@ -20,13 +20,6 @@ int hexValue(char c)
     return -1;
 }
 
-QByteArrayView withoutLineEnd(QByteArrayView line)
-{
-    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
-        line.chop(1);
-    return line;
-}
-
 } // namespace
 
 BodyReader::BodyReader(BodyFraming framing, qint64 length, qsizetype maxBytes)

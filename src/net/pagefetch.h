@@ -34,11 +34,11 @@ enum class Decoding {
 
 struct FetchOptions {
     bool sendUserAgent = true;
-    std::optional<int> readTimeoutMs;  // bound of one wait for data; none: kUnboundedWaitLimitMs
+    std::optional<int> readTimeoutMs {};  // bound of one wait for data; none: kUnboundedWaitLimitMs
     bool followRedirects = false;
     Decoding decoding = Decoding::CodePage;
     int deadlineMs = kAnswerDeadlineMs;  // from the request sent to the end of the body
-    std::optional<int> totalLimitMs;     // the whole fetch, name lookup and connect included
+    std::optional<int> totalLimitMs {};  // the whole fetch, name lookup and connect included
 };
 
 // Every outcome other than a 2xx answer (or the redirect limit reached while

@@ -11,13 +11,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-QByteArrayView withoutLineEnd(QByteArrayView line)
-{
-    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
-        line.chop(1);
-    return line;
-}
-
 // "HTTP/" digit "." digit SP three digits, then SP and a reason phrase or nothing.
 int parseStatusLine(QByteArrayView line)
 {
@@ -35,6 +28,13 @@ int parseStatusLine(QByteArrayView line)
 }
 
 } // namespace
+
+QByteArrayView withoutLineEnd(QByteArrayView line)
+{
+    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
+        line.chop(1);
+    return line;
+}
 
 bool ResponseHead::feed(QByteArrayView line)
 {

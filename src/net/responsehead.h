@@ -10,6 +10,9 @@
 
 namespace marovia::net::detail {
 
+// The line without the CR and LF bytes at its end (a lone LF ends a line too).
+QByteArrayView withoutLineEnd(QByteArrayView line);
+
 enum class BodyFraming {
     None, // no body: 204, 304
     Length, // Content-Length bytes

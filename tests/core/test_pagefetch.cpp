@@ -46,33 +46,6 @@ QByteArray okHead(qsizetype length)
     return ::testing::AssertionFailure() << "\"" << text << "\" does not mention \"" << part << "\"";
 }
 
-FetchOptions following()
-{
-    FetchOptions options;
-    options.followRedirects = true;
-    return options;
-}
-
-FetchOptions bounded(int readTimeoutMs)
-{
-    FetchOptions options;
-    options.readTimeoutMs = readTimeoutMs;
-    return options;
-}
-
-FetchOptions withoutUserAgent(FetchOptions options = {})
-{
-    options.sendUserAgent = false;
-    return options;
-}
-
-FetchOptions decodedAs(Decoding decoding)
-{
-    FetchOptions options;
-    options.decoding = decoding;
-    return options;
-}
-
 // The message of the failure a fetch raises; fails the test when it succeeds.
 std::string fetchFailure(const QString& host, const QString& target, const FetchOptions& options = {})
 {
@@ -115,8 +88,7 @@ TEST_F(PageFetchTest, RequestCarriesExactlyTheFixedHeadersInOrder)
     for (const bool userAgent : { true, false }) {
         SCOPED_TRACE(userAgent ? "with user agent" : "without user agent");
         server.enqueue(Reply::ok("x"));
-        fetch(QStringLiteral("/path/page.asp?q=site%3Aab.test&n=1"),
-            userAgent ? FetchOptions() : withoutUserAgent());
+        fetch(QStringLiteral("/path/page.asp?q=site%3Aab.test&n=1"), { .sendUserAgent = userAgent });
         EXPECT_EQ(server.requests().back().raw,
             expectedHead("/path/page.asp?q=site%3Aab.test&n=1", server.hostPort().toLatin1(), userAgent));
     }
@@ -131,10 +103,7 @@ TEST(PageFetchOnPort80, HostHeaderOmitsTheDefaultPort)
         for (const bool userAgent : { true, false }) {
             SCOPED_TRACE(host.toStdString() + (userAgent ? " with user agent" : " without user agent"));
             server.enqueue(Reply::ok("x"));
-            EXPECT_EQ(
-                fetchBytes(host, QStringLiteral("/a?b=c"), userAgent ? FetchOptions() : withoutUserAgent())
-                    .bytes,
-                "x");
+            EXPECT_EQ(fetchBytes(host, QStringLiteral("/a?b=c"), { .sendUserAgent = userAgent }).bytes, "x");
             EXPECT_EQ(server.requests().back().raw, expectedHead("/a?b=c", "127.0.0.1", userAgent));
         }
     }
@@ -421,7 +390,8 @@ TEST_F(PageFetchTest, FollowedRedirectGivesTheFinalBodyAlone)
     server.enqueue(
         Reply::status(302, "redirect body", { { "Location", "/final" }, { "Content-Type", "text/plain" } }));
     server.enqueue(Reply::ok("final body", "text/html; charset=utf-8"));
-    const FetchedBody body = fetchBytes(server.hostPort(), QStringLiteral("/start"), following());
+    const FetchedBody body
+        = fetchBytes(server.hostPort(), QStringLiteral("/start"), { .followRedirects = true });
     EXPECT_EQ(body.bytes, "final body");
     EXPECT_EQ(body.contentType, "text/html; charset=utf-8");
     EXPECT_EQ(targets(), (QList<QByteArray> { "/start", "/final" }));
@@ -432,7 +402,7 @@ TEST_F(PageFetchTest, LocationOnOkIsFollowed)
 {
     server.enqueue(Reply::status(200, "first", { { "Location", "/second" } }));
     server.enqueue(Reply::ok("second"));
-    EXPECT_EQ(fetch(QStringLiteral("/first"), following()), "second");
+    EXPECT_EQ(fetch(QStringLiteral("/first"), { .followRedirects = true }), "second");
     EXPECT_EQ(targets(), (QList<QByteArray> { "/first", "/second" }));
 }
 
@@ -441,7 +411,7 @@ TEST_F(PageFetchTest, RedirectToAnotherServerNamesItsHost)
     ScriptedServer other;
     other.enqueue(Reply::ok("other"));
     server.enqueue(Reply::redirect(301, "http://" + other.hostPort().toLatin1() + "/there?x=1"));
-    EXPECT_EQ(fetch(QStringLiteral("/"), withoutUserAgent(following())), "other");
+    EXPECT_EQ(fetch(QStringLiteral("/"), { .sendUserAgent = false, .followRedirects = true }), "other");
     ASSERT_EQ(other.requests().size(), 1u);
     EXPECT_EQ(other.requests().front().raw, expectedHead("/there?x=1", other.hostPort().toLatin1(), false));
 }
@@ -460,7 +430,7 @@ TEST_P(PageFetchRelativeLocation, IsResolvedAgainstTheRequest)
 {
     server.enqueue(Reply::redirect(302, GetParam().location));
     server.enqueue(Reply::ok("done"));
-    EXPECT_EQ(fetch(GetParam().start, following()), "done");
+    EXPECT_EQ(fetch(GetParam().start, { .followRedirects = true }), "done");
     EXPECT_EQ(targets(), (QList<QByteArray> { encodeRequestTarget(GetParam().start), GetParam().expected }));
 }
 
@@ -489,7 +459,7 @@ protected:
 TEST_F(PageFetchRedirectChain, FourteenHopsSucceed)
 {
     redirectUntil(14);
-    EXPECT_EQ(fetch(QStringLiteral("/hop0"), following()), "end of the chain");
+    EXPECT_EQ(fetch(QStringLiteral("/hop0"), { .followRedirects = true }), "end of the chain");
     EXPECT_EQ(server.requests().size(), 15u);
 }
 
@@ -497,7 +467,8 @@ TEST_F(PageFetchRedirectChain, FifteenthRedirectEndsWithAnEmptyBody)
 {
     redirectUntil(-1);
     FetchedBody body;
-    EXPECT_NO_THROW(body = fetchBytes(server.hostPort(), QStringLiteral("/hop0"), following()));
+    EXPECT_NO_THROW(
+        body = fetchBytes(server.hostPort(), QStringLiteral("/hop0"), { .followRedirects = true }));
     EXPECT_TRUE(body.bytes.isEmpty());
     EXPECT_EQ(server.requests().size(), 15u);
     EXPECT_EQ(server.connectionCount(), 15);
@@ -506,14 +477,14 @@ TEST_F(PageFetchRedirectChain, FifteenthRedirectEndsWithAnEmptyBody)
 TEST_F(PageFetchTest, NotModifiedIsNotARedirect)
 {
     server.enqueue(Reply::status(304));
-    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), following()), "status: 304"));
+    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), { .followRedirects = true }), "status: 304"));
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(PageFetchTest, FollowedRedirectWithoutLocationFails)
 {
     server.enqueue(Reply::status(302, "nowhere"));
-    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), following()), "Location"));
+    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), { .followRedirects = true }), "Location"));
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -522,7 +493,7 @@ TEST_F(PageFetchTest, RedirectOffPlainHttpFails)
     for (const QByteArray location : { "https://127.0.0.1/", "ftp://127.0.0.1/file" }) {
         SCOPED_TRACE(location.toStdString());
         server.enqueue(Reply::redirect(302, location));
-        EXPECT_FALSE(failure(QStringLiteral("/"), following()).empty());
+        EXPECT_FALSE(failure(QStringLiteral("/"), { .followRedirects = true }).empty());
     }
     EXPECT_EQ(server.requests().size(), 2u);
 }
@@ -536,7 +507,7 @@ TEST_F(PageFetchTest, TrickleWithinTheBoundSucceeds)
     for (int piece = 0; piece < 6; ++piece)
         reply.wait(100).send("x");
     server.enqueue(reply.close());
-    EXPECT_EQ(fetch(QStringLiteral("/"), bounded(400)), "xxxxxx");
+    EXPECT_EQ(fetch(QStringLiteral("/"), { .readTimeoutMs = 400 }), "xxxxxx");
 }
 
 TEST_F(PageFetchTest, OneGapBeyondTheBoundFails)
@@ -544,20 +515,20 @@ TEST_F(PageFetchTest, OneGapBeyondTheBoundFails)
     server.enqueue(Reply::steps().send(okHead(8) + "half").wait(2000).send("half").close());
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), bounded(200)), "read time-out"));
+    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), { .readTimeoutMs = 200 }), "read time-out"));
     EXPECT_LT(clock.elapsed(), 1500) << "the fetch waited for the late piece";
 }
 
 TEST_F(PageFetchTest, FirstByteLaterThanTheBoundFails)
 {
     server.enqueue(Reply::steps().wait(2000).send(okHead(2) + "ok").close());
-    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), bounded(200)), "read time-out"));
+    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), { .readTimeoutMs = 200 }), "read time-out"));
 }
 
 TEST_F(PageFetchTest, SilentServerFailsAtTheBound)
 {
     server.enqueue(Reply::silent());
-    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), bounded(200)), "read time-out"));
+    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), { .readTimeoutMs = 200 }), "read time-out"));
 }
 
 TEST_F(PageFetchTest, UnsetBoundOutlastsASlowAnswer)
@@ -584,7 +555,8 @@ TEST_P(PageFetchDeclaredDecoding, FollowsTheCharsetParameter)
     if (!GetParam().contentType.isEmpty())
         head += "Content-Type: " + GetParam().contentType + "\r\n";
     server.enqueue(Reply::raw(head + "\r\n" + body));
-    const QString page = fetchPage(server.hostPort(), QStringLiteral("/"), decodedAs(Decoding::Declared));
+    const QString page
+        = fetchPage(server.hostPort(), QStringLiteral("/"), { .decoding = Decoding::Declared });
     EXPECT_EQ(page, GetParam().utf8 ? QStringLiteral("café 中") : QString::fromLatin1(body));
 }
 
@@ -602,14 +574,14 @@ TEST_F(PageFetchTest, CodePageDecodingIgnoresTheDeclaredCharset)
 {
     const QByteArray body = marovia::text::encodeCodePage(QStringLiteral("中文页面"));
     server.enqueue(Reply::ok(body, "text/html; charset=utf-8"));
-    EXPECT_EQ(fetchPage(server.hostPort(), QStringLiteral("/"), decodedAs(Decoding::CodePage)),
+    EXPECT_EQ(fetchPage(server.hostPort(), QStringLiteral("/"), { .decoding = Decoding::CodePage }),
         marovia::text::decodeCodePage(body));
 }
 
 TEST_F(PageFetchTest, EmptyBodyAfterTheRedirectLimitDecodesToEmptyText)
 {
     server.setHandler([](const Request&) { return Reply::redirect(302, "/again"); });
-    EXPECT_EQ(fetchPage(server.hostPort(), QStringLiteral("/"), following()), QString());
+    EXPECT_EQ(fetchPage(server.hostPort(), QStringLiteral("/"), { .followRedirects = true }), QString());
 }
 
 // ---- The event loop during a wait ----
@@ -663,7 +635,7 @@ TEST_F(PageFetchTest, OuterFetchKeepsReadingDuringANestedWait)
             innerFailure = error.what();
         }
     });
-    EXPECT_EQ(fetch(QStringLiteral("/outer"), bounded(400)), "oooooooo");
+    EXPECT_EQ(fetch(QStringLiteral("/outer"), { .readTimeoutMs = 400 }), "oooooooo");
     EXPECT_EQ(innerFailure, "");
 }
 

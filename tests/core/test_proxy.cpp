@@ -32,12 +32,7 @@ std::string fetchFailure(const QString& host, const QString& target)
     return {};
 }
 
-FetchOptions withoutUserAgent()
-{
-    FetchOptions options;
-    options.sendUserAgent = false;
-    return options;
-}
+constexpr FetchOptions kWithoutUserAgent { .sendUserAgent = false };
 
 class ProxyTest : public ::testing::Test {
 protected:
@@ -72,7 +67,7 @@ TEST_F(ProxyTest, APlainRequestGoesToTheHttpProxyInAbsoluteForm)
 {
     const ProxyVariables proxy("http_proxy", "http://" + server.hostPort().toLatin1());
     server.enqueue(Reply::ok("through the proxy"));
-    EXPECT_EQ(fetchBytes(QStringLiteral("ab.test:8080"), QStringLiteral("/s?wd=x"), withoutUserAgent()).bytes,
+    EXPECT_EQ(fetchBytes(QStringLiteral("ab.test:8080"), QStringLiteral("/s?wd=x"), kWithoutUserAgent).bytes,
         "through the proxy");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests().front().raw,
@@ -152,7 +147,7 @@ TEST_F(ProxyTest, AllProxyNamesASocks5ProxyAndNoProxyExemptsAHost)
 {
     Socks5Proxy proxy;
     const ProxyVariables variables("all_proxy", "socks5://127.0.0.1:" + QByteArray::number(proxy.port()));
-    EXPECT_EQ(fetchBytes(QStringLiteral("ab.test"), QStringLiteral("/"), withoutUserAgent()).bytes, "socks!");
+    EXPECT_EQ(fetchBytes(QStringLiteral("ab.test"), QStringLiteral("/"), kWithoutUserAgent).bytes, "socks!");
     EXPECT_EQ(proxy.destination, "ab.test:80");
 
     qputenv("no_proxy", "localhost, 127.0.0.1");
@@ -164,7 +159,8 @@ TEST_F(ProxyTest, ASocks5ProxyCarriesTheExactBytes)
 {
     Socks5Proxy proxy;
     const ProxyVariables variables("http_proxy", "socks5://127.0.0.1:" + QByteArray::number(proxy.port()));
-    EXPECT_EQ(fetchBytes(QStringLiteral("ab.test"), QStringLiteral("/s?wd=x"), withoutUserAgent()).bytes, "socks!");
+    EXPECT_EQ(
+        fetchBytes(QStringLiteral("ab.test"), QStringLiteral("/s?wd=x"), kWithoutUserAgent).bytes, "socks!");
     EXPECT_EQ(proxy.destination, "ab.test:80");
     EXPECT_EQ(proxy.tunnelled,
         "GET /s?wd=x HTTP/1.1\r\nHost: ab.test\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n\r\n");

@@ -27,13 +27,6 @@ protected:
         ASSERT_TRUE(plain.isListening());
     }
 
-    static FetchOptions following()
-    {
-        FetchOptions options;
-        options.followRedirects = true;
-        return options;
-    }
-
     // The failure a fetch raises; fails the test when it succeeds.
     static std::optional<FetchError> failureOf(const QString& host, const FetchOptions& options = {})
     {
@@ -101,7 +94,8 @@ TEST_F(TlsTest, AFollowedRedirectToHttpsIsFollowed)
 {
     plain.enqueue(Reply::redirect(301, (tls.httpsHostPort() + QStringLiteral("/moved")).toLatin1()));
     tls.enqueue(Reply::ok("moved here"));
-    EXPECT_EQ(fetchBytes(plain.hostPort(), QStringLiteral("/"), following()).bytes, "moved here");
+    EXPECT_EQ(
+        fetchBytes(plain.hostPort(), QStringLiteral("/"), { .followRedirects = true }).bytes, "moved here");
     ASSERT_EQ(tls.requests().size(), 1u);
     EXPECT_EQ(tls.requests().front().target, "/moved");
 }
@@ -121,7 +115,7 @@ TEST_F(TlsTest, ARedirectToHttpsIsNotFollowedWhenTheCallerSaysNo)
 TEST_F(TlsTest, ARedirectFromHttpsDownToHttpIsRefused)
 {
     tls.enqueue(Reply::redirect(302, "http://" + plain.hostPort().toLatin1() + "/plain"));
-    const std::optional<FetchError> error = failureOf(tls.httpsHostPort(), following());
+    const std::optional<FetchError> error = failureOf(tls.httpsHostPort(), { .followRedirects = true });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), FetchFailure::RedirectDowngrade);
     EXPECT_TRUE(plain.requests().empty());
@@ -135,8 +129,7 @@ TEST_F(TlsTest, ATrickleEndsAtTheOverallDeadline)
     for (int piece = 0; piece < 100; ++piece)
         reply.wait(100).send("x");
     plain.enqueue(reply.close());
-    FetchOptions options;
-    options.deadlineMs = 600;
+    const FetchOptions options { .deadlineMs = 600 };
     QElapsedTimer clock;
     clock.start();
     const std::optional<FetchError> error = failureOf(plain.hostPort(), options);
@@ -153,8 +146,7 @@ TEST_F(TlsTest, TheDeadlineCoversEveryHopOfTheFetch)
         return Reply::steps().wait(150).send("HTTP/1.1 302 Found\r\nLocation: /" + QByteArray::number(hop + 1)
                                              + "\r\nContent-Length: 0\r\n\r\n").close();
     });
-    FetchOptions options = following();
-    options.deadlineMs = 500;
+    const FetchOptions options { .followRedirects = true, .deadlineMs = 500 };
     const std::optional<FetchError> error = failureOf(plain.hostPort(), options);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), FetchFailure::Deadline);

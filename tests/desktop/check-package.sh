@@ -4,13 +4,16 @@
 # the icon at every size with the right PNG dimensions, the installation marker, the
 # AppStream metainfo (appstreamcli), the copyright file and changelog, and package fields. Leaves the root in <work folder>/root for run-installed.sh.
 #
-#   tests/desktop/check-package.sh <cpack> <build folder> <work folder>
+#   tests/desktop/check-package.sh <cpack> <build folder> <work folder> <icon size>...
 set -euo pipefail
 # The Chinese comment is matched by code point, which needs a UTF-8 locale.
 export LC_ALL=C.UTF-8
 cpack=$1
 build=$(realpath "$2")
 work=$(realpath -m "$3")
+shift 3
+icon_sizes=("$@")
+[ ${#icon_sizes[@]} -gt 0 ] || { echo "usage: check-package.sh <cpack> <build folder> <work folder> <icon size>..."; exit 2; }
 
 for tool in dpkg-deb dpkg-shlibdeps; do
   if ! command -v "$tool" >/dev/null; then
@@ -92,7 +95,7 @@ png_size() {
   [ "${bytes[*]:0:8}" = "137 80 78 71 13 10 26 10" ] || { echo "not-a-png"; return; }
   echo "$(( (bytes[16] << 24) | (bytes[17] << 16) | (bytes[18] << 8) | bytes[19] ))x$(( (bytes[20] << 24) | (bytes[21] << 16) | (bytes[22] << 8) | bytes[23] ))"
 }
-for size in 16 22 24 32 48 64 128 256; do
+for size in "${icon_sizes[@]}"; do
   icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/marovia.png
   if [ ! -f "$icon" ]; then
     fail "no icon at ${size}x${size}"

@@ -7,6 +7,7 @@
 #include "Jilu/historychart.h"
 #include "common/appcontext.h"
 #include "common/skin.h"
+#include "support/sidewindowcontrols.h"
 #include "text/textfile.h"
 
 #include <QApplication>
@@ -62,11 +63,11 @@ int main(int argc, char** argv)
     TfrmJilu window(context);
     window.show();
     window.FormActivate();
-    window.urlList->setCurrentRow(0);
+    urlList(window)->setCurrentRow(0);
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QApplication::processEvents();
     window.grab().save(out.filePath(QStringLiteral("Jilu-table.png")));
-    window.tabs->setCurrentIndex(TfrmJilu::ChartTab);
+    tabs(window)->setCurrentIndex(TfrmJilu::ChartTab);
     QApplication::processEvents();
     window.grab().save(out.filePath(QStringLiteral("Jilu-chart.png")));
     return 0;

@@ -14,6 +14,7 @@
 #include "common/skin.h"
 #include "mainFrm/mainFrm.h"
 #include "programwindows.h"
+#include "support/sidewindowcontrols.h"
 #include "text/textfile.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
@@ -110,7 +111,7 @@ void fillHistory(TfrmJilu& w, const data::DataFolder& folder)
     }
     text::saveLines(folder.recordFilePath(QStringLiteral("marovia.example")), lines);
     w.FormActivate();
-    w.urlList->setCurrentRow(0);
+    urlList(w)->setCurrentRow(0);
 }
 
 } // namespace
@@ -134,12 +135,12 @@ int main(int argc, char** argv)
     fillHistory(*frmJilu, context.dataFolder);
     frmManiSite->MoUrl->setPlainText(
         QStringLiteral("marovia.example\r\nexample.com\r\n中文站点.example\r\n"));
-    frmWhois->txtUrl->setEditText(QStringLiteral("example.com"));
-    frmWhois->MoWhois->setPlainText(
+    txtUrl(*frmWhois)->setEditText(QStringLiteral("example.com"));
+    MoWhois(*frmWhois)->setPlainText(
         QStringLiteral("\r\n域名：example.com\r\n注册商：示例注册服务有限公司\r\n"
                        "注册日期：1995-08-14\r\n过期日期：2030-08-13\r\n"
                        "域名服务器：a.iana-servers.net\r\n域名服务器：b.iana-servers.net\r\n"));
-    frmIP->MoIP->setPlainText(QStringLiteral("您的IP是：127.0.0.1\r\n来自：本机地址 局域网"));
+    MoIP(*frmIP)->setPlainText(QStringLiteral("您的IP是：127.0.0.1\r\n来自：本机地址 局域网"));
 
     const struct {
         const char* name;

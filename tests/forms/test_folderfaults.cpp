@@ -11,6 +11,7 @@
 #include "mainFrm/mainFrm.h"
 #include "support/files.h"
 #include "support/scriptedserver.h"
+#include "support/sidewindowcontrols.h"
 #include "text/encoding.h"
 
 #include <QComboBox>
@@ -268,9 +269,9 @@ protected:
 
     void selectInHistory(const QString& site)
     {
-        const QList<QListWidgetItem*> found = history->urlList->findItems(site, Qt::MatchExactly);
+        const QList<QListWidgetItem*> found = urlList(*history)->findItems(site, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << site.toStdString();
-        history->urlList->setCurrentItem(found.first());
+        urlList(*history)->setCurrentItem(found.first());
     }
 
     QTemporaryDir base;
@@ -352,14 +353,14 @@ TEST_P(DataFolderFault, AHistoryThatCannotBeCutBackStaysWholeAndOtherSitesStillS
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
 
     selectInHistory(QStringLiteral("short.test"));
-    EXPECT_EQ(history->sgLishi->Cells(1, 1), "f33.1");
-    EXPECT_EQ(history->sgLishi->Cells(12, 3), "f31.12");
+    EXPECT_EQ(sgLishi(*history)->Cells(1, 1), "f33.1");
+    EXPECT_EQ(sgLishi(*history)->Cells(12, 3), "f31.12");
 
     volume->heal();
     selectInHistory(QStringLiteral("long.test"));
     EXPECT_EQ(fileBytes(recordFile("long.test")), recordLines(6, 25));
-    EXPECT_EQ(history->sgLishi->Cells(1, 1), "f25.1");
-    EXPECT_EQ(history->sgLishi->Cells(1, 20), "f6.1");
+    EXPECT_EQ(sgLishi(*history)->Cells(1, 1), "f25.1");
+    EXPECT_EQ(sgLishi(*history)->Cells(1, 20), "f6.1");
 }
 
 TEST_P(DataFolderFault, ASitesListThatCannotBeSavedStaysWholeAndTheEditorStaysOpen)

@@ -4,6 +4,7 @@
 #include "Jilu/Jilu.h"
 #include "common/appcontext.h"
 #include "common/errorbox.h"
+#include "support/sidewindowcontrols.h"
 #include "text/textfile.h"
 
 #include "support/files.h"
@@ -80,12 +81,12 @@ protected:
     // Selects the site in the list as a click would, adding it to the list first when needed.
     void select(const QString& site)
     {
-        QList<QListWidgetItem*> found = window->urlList->findItems(site, Qt::MatchExactly);
+        QList<QListWidgetItem*> found = urlList(*window)->findItems(site, Qt::MatchExactly);
         if (found.isEmpty()) {
-            window->urlList->addItem(site);
-            found = window->urlList->findItems(site, Qt::MatchExactly);
+            urlList(*window)->addItem(site);
+            found = urlList(*window)->findItems(site, Qt::MatchExactly);
         }
-        window->urlList->setCurrentItem(found.first());
+        urlList(*window)->setCurrentItem(found.first());
         ASSERT_TRUE(found.first()->isSelected());
     }
 
@@ -93,7 +94,7 @@ protected:
     {
         std::array<QString, kColumns> cells;
         for (int k = 1; k <= kColumns; ++k)
-            cells[std::size_t(k - 1)] = window->sgLishi->Cells(k, n);
+            cells[std::size_t(k - 1)] = sgLishi(*window)->Cells(k, n);
         return cells;
     }
 
@@ -101,7 +102,7 @@ protected:
     void expectNumberedRow(int n, int i) const
     {
         for (int k = 1; k <= kColumns; ++k)
-            EXPECT_EQ(window->sgLishi->Cells(k, n), QStringLiteral("f%1.%2").arg(i).arg(k))
+            EXPECT_EQ(sgLishi(*window)->Cells(k, n), QStringLiteral("f%1.%2").arg(i).arg(k))
                 << "row " << n << ", column " << k;
     }
 
@@ -109,14 +110,14 @@ protected:
     {
         for (int n = from; n <= to; ++n)
             for (int k = 1; k <= kColumns; ++k)
-                EXPECT_TRUE(window->sgLishi->Cells(k, n).isEmpty()) << "row " << n << ", column " << k;
+                EXPECT_TRUE(sgLishi(*window)->Cells(k, n).isEmpty()) << "row " << n << ", column " << k;
     }
 
     QStringList listEntries() const
     {
         QStringList entries;
-        for (int i = 0; i < window->urlList->count(); ++i)
-            entries << window->urlList->item(i)->text();
+        for (int i = 0; i < urlList(*window)->count(); ++i)
+            entries << urlList(*window)->item(i)->text();
         return entries;
     }
 
@@ -254,13 +255,13 @@ TEST_F(JiluTest, ClickingTheShownSiteAgainReloadsIt)
     writeRecords(QStringLiteral("a.example"), numberedFile(1, 2));
     window->show();
     window->FormActivate();
-    QListWidgetItem* item = window->urlList->item(0);
-    const QPoint centre = window->urlList->visualItemRect(item).center();
-    QTest::mouseClick(window->urlList->viewport(), Qt::LeftButton, {}, centre);
+    QListWidgetItem* item = urlList(*window)->item(0);
+    const QPoint centre = urlList(*window)->visualItemRect(item).center();
+    QTest::mouseClick(urlList(*window)->viewport(), Qt::LeftButton, {}, centre);
     expectNumberedRow(1, 2);
 
     writeRecords(QStringLiteral("a.example"), numberedFile(1, 3));
-    QTest::mouseClick(window->urlList->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseClick(urlList(*window)->viewport(), Qt::LeftButton, {}, centre);
     expectNumberedRow(1, 3);
     expectNumberedRow(3, 1);
     EXPECT_EQ(window->shownSite(), "a.example");
@@ -316,7 +317,7 @@ TEST_F(JiluTest, CreationLoadsTheSitesListWhenItExists)
     writeSitesList("a.example\r\n\r\nb.example\r\na.example");
     createWindow();
     EXPECT_EQ(listEntries(), QStringList({ "a.example", "", "b.example", "a.example" }));
-    EXPECT_EQ(window->sgLishi->Cells(1, 0), QStringLiteral("百度/反链")) << "the grid is laid out";
+    EXPECT_EQ(sgLishi(*window)->Cells(1, 0), QStringLiteral("百度/反链")) << "the grid is laid out";
     EXPECT_TRUE(boxes.isEmpty());
 }
 
@@ -347,7 +348,7 @@ TEST_F(JiluTest, EachActivationReloadsTheListAndKeepsTheGrid)
     writeSitesList("c.example\r\n");
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return listEntries() == QStringList { "c.example" }; }));
-    EXPECT_TRUE(window->urlList->selectedItems().isEmpty());
+    EXPECT_TRUE(urlList(*window)->selectedItems().isEmpty());
     expectNumberedRow(1, 3);
     expectNumberedRow(3, 1);
 

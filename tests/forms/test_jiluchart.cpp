@@ -11,6 +11,7 @@
 
 #include "support/files.h"
 #include "support/filesizelimit.h"
+#include "support/sidewindowcontrols.h"
 
 #include <QApplication>
 #include <QChart>
@@ -74,7 +75,7 @@ protected:
         window = std::make_unique<TfrmJilu>(context);
         window->show();
         window->FormActivate();
-        window->urlList->setCurrentRow(0);
+        urlList(*window)->setCurrentRow(0);
     }
 
     void TearDown() override
@@ -86,7 +87,7 @@ protected:
 
     QChart* showChart()
     {
-        window->tabs->setCurrentIndex(TfrmJilu::ChartTab);
+        tabs(*window)->setCurrentIndex(TfrmJilu::ChartTab);
         QApplication::processEvents();
         auto* view = window->findChild<QChartView*>();
         return view ? view->chart() : nullptr;
@@ -141,18 +142,18 @@ protected:
 
 TEST_F(JiluChartTest, TheChartIsMadeOnTheFirstShowingOfItsTab)
 {
-    EXPECT_EQ(window->tabs->tabText(TfrmJilu::TableTab), "表格");
-    EXPECT_EQ(window->tabs->tabText(TfrmJilu::ChartTab), "趋势图");
+    EXPECT_EQ(tabs(*window)->tabText(TfrmJilu::TableTab), "表格");
+    EXPECT_EQ(tabs(*window)->tabText(TfrmJilu::ChartTab), "趋势图");
     EXPECT_EQ(window->chart(), nullptr);
     EXPECT_EQ(window->findChild<QChartView*>(), nullptr);
-    EXPECT_TRUE(window->sgLishi->isVisible());
+    EXPECT_TRUE(sgLishi(*window)->isVisible());
 
     ASSERT_NE(showChart(), nullptr);
     EXPECT_NE(window->chart(), nullptr);
-    EXPECT_FALSE(window->sgLishi->isVisible());
-    EXPECT_FALSE(window->Sbar->isVisible());
-    window->tabs->setCurrentIndex(TfrmJilu::TableTab);
-    EXPECT_TRUE(window->sgLishi->isVisible());
+    EXPECT_FALSE(sgLishi(*window)->isVisible());
+    EXPECT_FALSE(Sbar(*window)->isVisible());
+    tabs(*window)->setCurrentIndex(TfrmJilu::TableTab);
+    EXPECT_TRUE(sgLishi(*window)->isVisible());
     EXPECT_TRUE(boxes.isEmpty());
 }
 
@@ -252,7 +253,7 @@ TEST_F(JiluChartTest, HoveringAPointTellsItsRunsTimeAndValue)
 TEST_F(JiluChartTest, ExportWritesEveryLineOfTheRecordFileAsCsv)
 {
     answer = base.filePath("out.csv");
-    window->btnExportCsv->click();
+    btnExportCsv(*window)->click();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].caption, "导出 CSV");
     QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
@@ -270,8 +271,8 @@ TEST_F(JiluChartTest, ExportWritesEveryLineOfTheRecordFileAsCsv)
 TEST_F(JiluChartTest, ACancelledDialogWritesNothing)
 {
     answer.clear();
-    window->btnExportCsv->click();
-    window->btnSaveChart->click();
+    btnExportCsv(*window)->click();
+    btnSaveChart(*window)->click();
     EXPECT_EQ(requests.size(), 2u);
     EXPECT_EQ(QDir(base.path()).entryList(QDir::Files), QStringList());
     EXPECT_TRUE(boxes.isEmpty());
@@ -284,7 +285,7 @@ TEST_F(JiluChartTest, AFileThatCannotBeWrittenShowsTheErrorBoxAndKeepsTheOldFile
     writeFile(answer, "old contents");
     {
         const marovia::testing::FileSizeLimit limit(100);
-        window->btnExportCsv->click();
+        btnExportCsv(*window)->click();
     }
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(answer))) << boxes[0].toStdString();
@@ -293,7 +294,7 @@ TEST_F(JiluChartTest, AFileThatCannotBeWrittenShowsTheErrorBoxAndKeepsTheOldFile
 
     boxes.clear();
     answer = base.filePath("no-such-folder/new.csv");
-    window->btnExportCsv->click();
+    btnExportCsv(*window)->click();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_FALSE(QFile::exists(answer));
 }
@@ -301,8 +302,8 @@ TEST_F(JiluChartTest, AFileThatCannotBeWrittenShowsTheErrorBoxAndKeepsTheOldFile
 TEST_F(JiluChartTest, SaveChartWritesThePictureAtTheScreensPixelRatio)
 {
     answer = base.filePath("chart.png");
-    window->btnSaveChart->click();
-    EXPECT_EQ(window->tabs->currentIndex(), TfrmJilu::ChartTab) << "the chart is shown as it is saved";
+    btnSaveChart(*window)->click();
+    EXPECT_EQ(tabs(*window)->currentIndex(), TfrmJilu::ChartTab) << "the chart is shown as it is saved";
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].proposedPath.endsWith("site.example-趋势图.png"));
     QImage picture;

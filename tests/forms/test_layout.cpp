@@ -11,6 +11,7 @@
 #include "common/skin.h"
 #include "common/stringgrid.h"
 #include "mainFrm/mainFrm.h"
+#include "support/sidewindowcontrols.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
 
@@ -277,7 +278,7 @@ TEST_F(LayoutTest, TextsAndCaptions)
         else
             EXPECT_EQ(qobject_cast<const QAbstractButton*>(control)->text(), expected);
     }
-    EXPECT_EQ(windows->window<TfrmIP>("TfrmIP")->txtIP->text(), QStringLiteral("请输入IP地址或者域名"));
+    EXPECT_EQ(txtIP(*windows->window<TfrmIP>("TfrmIP"))->text(), QStringLiteral("请输入IP地址或者域名"));
     EXPECT_EQ(
         windows->window<TfrmManiSite>("TfrmManiSite")->MoUrl->toolTip(), QStringLiteral("按行输入网址"));
 
@@ -366,7 +367,7 @@ TEST_F(LayoutTest, HistoryGridHoldsHeadersAndRowNumbers)
 {
     TfrmJilu* jilu = windows->window<TfrmJilu>("TfrmJilu");
     jilu->chushihua();
-    StringGrid* grid = jilu->sgLishi;
+    StringGrid* grid = sgLishi(*jilu);
     ASSERT_EQ(grid->columnCount(), 13);
     ASSERT_EQ(grid->rowCount(), 21);
     const struct {
@@ -393,20 +394,20 @@ TEST_F(LayoutTest, HistoryScrollBarScrollsTheGridSideways)
     jilu->chushihua();
     jilu->show();
     QApplication::processEvents();
-    const QScrollBar* own = jilu->sgLishi->horizontalScrollBar();
-    EXPECT_EQ(jilu->sgLishi->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(jilu->Sbar->minimum(), 0);
-    EXPECT_EQ(jilu->Sbar->maximum(), 127);
-    EXPECT_EQ(jilu->Sbar->singleStep(), 18);
-    EXPECT_EQ(jilu->Sbar->pageStep(), 18);
+    const QScrollBar* own = sgLishi(*jilu)->horizontalScrollBar();
+    EXPECT_EQ(sgLishi(*jilu)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(Sbar(*jilu)->minimum(), 0);
+    EXPECT_EQ(Sbar(*jilu)->maximum(), 127);
+    EXPECT_EQ(Sbar(*jilu)->singleStep(), 18);
+    EXPECT_EQ(Sbar(*jilu)->pageStep(), 18);
     ASSERT_GT(own->maximum(), 0) << "the columns are wider than the grid";
 
-    jilu->Sbar->setValue(127);
+    Sbar(*jilu)->setValue(127);
     EXPECT_EQ(own->value(), own->maximum());
-    jilu->Sbar->setValue(0);
+    Sbar(*jilu)->setValue(0);
     EXPECT_EQ(own->value(), 0);
-    jilu->sgLishi->horizontalScrollBar()->setValue(own->maximum());
-    EXPECT_EQ(jilu->Sbar->value(), 127) << "the outside bar follows the grid";
+    sgLishi(*jilu)->horizontalScrollBar()->setValue(own->maximum());
+    EXPECT_EQ(Sbar(*jilu)->value(), 127) << "the outside bar follows the grid";
     jilu->hide();
 }
 

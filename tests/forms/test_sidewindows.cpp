@@ -9,6 +9,7 @@
 #include "net/pagefetch.h"
 #include "platform/platform.h"
 #include "support/scriptedserver.h"
+#include "support/sidewindowcontrols.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
 #include "updata/updata.h"
@@ -128,23 +129,23 @@ TEST_F(WhoisWindowTest, EachShowingReloadsTheSiteListAndKeepsTheText)
 {
     TfrmWhois window(context);
     window.show();
-    EXPECT_EQ(window.txtUrl->count(), 0) << "a missing sites list leaves the list empty";
+    EXPECT_EQ(txtUrl(window)->count(), 0) << "a missing sites list leaves the list empty";
 
     writeSitesList({ "one.test", u"站点.test"_qs, "three.test" });
-    window.txtUrl->setEditText("typed.test");
+    txtUrl(window)->setEditText("typed.test");
     window.hide();
     window.show();
-    ASSERT_EQ(window.txtUrl->count(), 3);
-    EXPECT_EQ(window.txtUrl->itemText(0), "one.test");
-    EXPECT_EQ(window.txtUrl->itemText(1), u"站点.test"_qs);
-    EXPECT_EQ(window.txtUrl->itemText(2), "three.test");
-    EXPECT_EQ(window.txtUrl->currentText(), "typed.test");
+    ASSERT_EQ(txtUrl(window)->count(), 3);
+    EXPECT_EQ(txtUrl(window)->itemText(0), "one.test");
+    EXPECT_EQ(txtUrl(window)->itemText(1), u"站点.test"_qs);
+    EXPECT_EQ(txtUrl(window)->itemText(2), "three.test");
+    EXPECT_EQ(txtUrl(window)->currentText(), "typed.test");
 
     ASSERT_TRUE(QFile::remove(context.dataFolder.sitesListPath()));
     window.hide();
     window.show();
-    EXPECT_EQ(window.txtUrl->count(), 0);
-    EXPECT_EQ(window.txtUrl->currentText(), "typed.test");
+    EXPECT_EQ(txtUrl(window)->count(), 0);
+    EXPECT_EQ(txtUrl(window)->currentText(), "typed.test");
 }
 
 TEST_F(WhoisWindowTest, LookupShowsTheWaitTextThenTheRecord)
@@ -153,18 +154,18 @@ TEST_F(WhoisWindowTest, LookupShowsTheWaitTextThenTheRecord)
     window.show();
     QString memoDuringWait;
     server.setHandler([&](const Request&) {
-        memoDuringWait = window.MoWhois->toPlainText();
+        memoDuringWait = MoWhois(window)->toPlainText();
         return Reply::ok(gbk(u"<html><!-- start -->\n域名：ab.test\r\n注册商：某某\n友情提示</html>"_qs));
     });
-    window.txtUrl->setEditText("www.ab.test");
+    txtUrl(window)->setEditText("www.ab.test");
     window.btnCXClick();
 
     EXPECT_EQ(memoDuringWait, u"\n正在查询......"_qs);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests().front().target, "/cgi-bin/whois?domain=ab.test");
     // "\r\n" in the page became CR CR LF, which the memo shows as one line break.
-    EXPECT_EQ(window.MoWhois->toPlainText(), u"\n域名：ab.test\n注册商：某某\n"_qs);
-    EXPECT_EQ(window.txtUrl->currentText(), "www.ab.test");
+    EXPECT_EQ(MoWhois(window)->toPlainText(), u"\n域名：ab.test\n注册商：某某\n"_qs);
+    EXPECT_EQ(txtUrl(window)->currentText(), "www.ab.test");
 }
 
 TEST_F(WhoisWindowTest, FailureShowsTheTimeoutText)
@@ -172,7 +173,7 @@ TEST_F(WhoisWindowTest, FailureShowsTheTimeoutText)
     TfrmWhois window(context);
     server.enqueue(Reply::status(404, gbk(u"<!-- start -->记录友情提示"_qs)));
     window.btnCXClick();
-    EXPECT_EQ(window.MoWhois->toPlainText(), u"\n网络超时，请稍后重试..."_qs);
+    EXPECT_EQ(MoWhois(window)->toPlainText(), u"\n网络超时，请稍后重试..."_qs);
 }
 
 QByteArray linesPage(int lines)
@@ -186,7 +187,7 @@ TEST_F(WhoisWindowTest, ScrollBarComesOnWhenTheLinesExceedWhatTheMemoShowsAndSta
 {
     TfrmWhois window(context);
     window.show();
-    const auto barPolicy = [&] { return window.MoWhois->verticalScrollBarPolicy(); };
+    const auto barPolicy = [&] { return MoWhois(window)->verticalScrollBarPolicy(); };
     ASSERT_EQ(barPolicy(), Qt::ScrollBarAlwaysOff);
     server.enqueue(Reply::ok(linesPage(1)));
     window.btnCXClick();
@@ -218,9 +219,9 @@ TEST_F(WhoisWindowTest, ATwentySevenLineRecordScrolls)
     server.enqueue(Reply::ok(linesPage(27)));
     window.btnCXClick();
     EXPECT_EQ(window.memoLineCount(), 27);
-    EXPECT_EQ(window.MoWhois->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    window.MoWhois->verticalScrollBar()->setValue(window.MoWhois->verticalScrollBar()->maximum());
-    EXPECT_GT(window.MoWhois->verticalScrollBar()->maximum(), 0) << "the last lines can be scrolled to";
+    EXPECT_EQ(MoWhois(window)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    MoWhois(window)->verticalScrollBar()->setValue(MoWhois(window)->verticalScrollBar()->maximum());
+    EXPECT_GT(MoWhois(window)->verticalScrollBar()->maximum(), 0) << "the last lines can be scrolled to";
 }
 
 TEST_F(WhoisWindowTest, WrappedLinesCountForTheScrollBar)
@@ -230,9 +231,9 @@ TEST_F(WhoisWindowTest, WrappedLinesCountForTheScrollBar)
     server.enqueue(Reply::ok(
         QByteArray("<!-- start -->") + QByteArray("nameserver ").repeated(400) + gbk(u"友情提示"_qs)));
     window.btnCXClick();
-    EXPECT_EQ(window.MoWhois->blockCount(), 1);
+    EXPECT_EQ(MoWhois(window)->blockCount(), 1);
     EXPECT_GT(window.memoLineCount(), window.visibleLineCount());
-    EXPECT_EQ(window.MoWhois->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(MoWhois(window)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 TEST_F(WhoisWindowTest, EnterPressesTheQueryButtonButNotInTheMemo)
@@ -241,21 +242,21 @@ TEST_F(WhoisWindowTest, EnterPressesTheQueryButtonButNotInTheMemo)
     showActive(window);
     server.setHandler([](const Request&) { return Reply::ok(gbk(u"<!-- start -->记录友情提示"_qs)); });
 
-    window.txtUrl->setFocus();
-    window.txtUrl->setEditText("ab.test");
-    QTest::keyClick(window.txtUrl, Qt::Key_Return);
+    txtUrl(window)->setFocus();
+    txtUrl(window)->setEditText("ab.test");
+    QTest::keyClick(txtUrl(window), Qt::Key_Return);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests().back().target, "/cgi-bin/whois?domain=ab.test");
-    EXPECT_EQ(window.MoWhois->toPlainText(), u"记录"_qs);
+    EXPECT_EQ(MoWhois(window)->toPlainText(), u"记录"_qs);
 
-    QTest::keyClick(window.txtUrl, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(txtUrl(window), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(server.requests().size(), 2u);
 
-    window.MoWhois->setFocus();
-    window.MoWhois->moveCursor(QTextCursor::End);
-    QTest::keyClick(window.MoWhois, Qt::Key_Return);
+    MoWhois(window)->setFocus();
+    MoWhois(window)->moveCursor(QTextCursor::End);
+    QTest::keyClick(MoWhois(window), Qt::Key_Return);
     EXPECT_EQ(server.requests().size(), 2u) << "Enter in the memo starts a new line, not a lookup";
-    EXPECT_EQ(window.MoWhois->toPlainText(), u"记录\n"_qs);
+    EXPECT_EQ(MoWhois(window)->toPlainText(), u"记录\n"_qs);
 }
 
 // A click while a lookup waits runs a second lookup inside the first; the inner one
@@ -268,21 +269,21 @@ TEST_F(WhoisWindowTest, ClickDuringALookupNestsASecondOne)
     server.setHandler([&](const Request& request) {
         if (request.target.endsWith("outer.test")) {
             QTimer::singleShot(0, &window, [&] {
-                window.txtUrl->setEditText("inner.test");
-                window.btnCX->click();
-                memoAfterInner = window.MoWhois->toPlainText();
+                txtUrl(window)->setEditText("inner.test");
+                btnCX(window)->click();
+                memoAfterInner = MoWhois(window)->toPlainText();
             });
             return lateOk(gbk(u"<!-- start -->外层记录友情提示"_qs));
         }
         return Reply::ok(gbk(u"<!-- start -->内层记录友情提示"_qs));
     });
-    window.txtUrl->setEditText("outer.test");
-    window.btnCX->click();
+    txtUrl(window)->setEditText("outer.test");
+    btnCX(window)->click();
 
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_EQ(server.requests()[1].target, "/cgi-bin/whois?domain=inner.test");
     EXPECT_EQ(memoAfterInner, u"内层记录"_qs);
-    EXPECT_EQ(window.MoWhois->toPlainText(), u"外层记录"_qs);
+    EXPECT_EQ(MoWhois(window)->toPlainText(), u"外层记录"_qs);
 }
 
 // ---- Big answers ----
@@ -316,12 +317,12 @@ TEST_P(BigAnswerTest, WhoisMemoIsCutAtOneMebibyte)
     window.show();
     server.enqueue(Reply::ok(lines16(GetParam().pageLines)));
     window.btnCXClick();
-    const QString shown = window.MoWhois->toPlainText();
+    const QString shown = MoWhois(window)->toPlainText();
     EXPECT_EQ(shown.endsWith(QLatin1Char('\n') + kCutLine), GetParam().cut);
     if (GetParam().cut) {
         EXPECT_EQ(shown.size(), kMemoLimit + kCutLine.size()) << "the cut falls on a line end here";
         EXPECT_TRUE(shown.startsWith("nameserver.abc.\nnameserver.abc.\n"));
-        EXPECT_EQ(window.MoWhois->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(MoWhois(window)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     } else {
         EXPECT_EQ(shown, QString::fromLatin1(lines16(GetParam().pageLines)));
     }
@@ -333,7 +334,7 @@ TEST_P(BigAnswerTest, IpMemoIsCutAtOneMebibyte)
     TfrmIP window(context);
     server.enqueue(Reply::ok(lines16(GetParam().pageLines)));
     window.btnCXClick();
-    const QString shown = window.MoIP->toPlainText();
+    const QString shown = MoIP(window)->toPlainText();
     EXPECT_EQ(shown.endsWith(QLatin1Char('\n') + kCutLine), GetParam().cut);
     EXPECT_EQ(shown.size(), GetParam().cut ? kMemoLimit + kCutLine.size() : GetParam().pageLines * 16);
 }
@@ -352,11 +353,11 @@ TEST_F(IpWindowTest, CreationShowsTheOwnAddress)
     server.enqueue(Reply::ok(
         gbk(u"<div>您的IP是：203.0.113.7&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;来自：某省 电信\t</div>"_qs)));
     TfrmIP window(context);
-    EXPECT_EQ(window.MoIP->toPlainText(), u"您的IP是：203.0.113.7\n来自：某省 电信"_qs);
+    EXPECT_EQ(MoIP(window)->toPlainText(), u"您的IP是：203.0.113.7\n来自：某省 电信"_qs);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests().front().target, "/ip/data/");
     EXPECT_EQ(server.requests().front().header("User-Agent"), net::kDefaultUserAgent);
-    EXPECT_EQ(window.txtIP->text(), kPrompt);
+    EXPECT_EQ(txtIP(window)->text(), kPrompt);
 }
 
 TEST_F(IpWindowTest, CreationWithoutNetworkLeavesTheMemoEmpty)
@@ -366,10 +367,10 @@ TEST_F(IpWindowTest, CreationWithoutNetworkLeavesTheMemoEmpty)
     context.settings.makerHost = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
     closed.close();
     TfrmIP window(context);
-    EXPECT_EQ(window.MoIP->toPlainText(), QString());
+    EXPECT_EQ(MoIP(window)->toPlainText(), QString());
 
     window.btnCXClick();
-    EXPECT_EQ(window.MoIP->toPlainText(), u"网络超时,请稍后重试..."_qs);
+    EXPECT_EQ(MoIP(window)->toPlainText(), u"网络超时,请稍后重试..."_qs);
 }
 
 TEST_F(IpWindowTest, OnlyAMouseClickRemovesThePrompt)
@@ -377,17 +378,17 @@ TEST_F(IpWindowTest, OnlyAMouseClickRemovesThePrompt)
     TfrmIP window(context);
     showActive(window);
 
-    window.txtIP->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(window.txtIP->text(), kPrompt) << "keyboard focus keeps the prompt";
-    QTest::mouseClick(window.txtIP, Qt::RightButton);
-    EXPECT_EQ(window.txtIP->text(), kPrompt) << "a right click is no click";
+    txtIP(window)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(txtIP(window)->text(), kPrompt) << "keyboard focus keeps the prompt";
+    QTest::mouseClick(txtIP(window), Qt::RightButton);
+    EXPECT_EQ(txtIP(window)->text(), kPrompt) << "a right click is no click";
 
-    QTest::mouseClick(window.txtIP, Qt::LeftButton);
-    EXPECT_EQ(window.txtIP->text(), QString());
+    QTest::mouseClick(txtIP(window), Qt::LeftButton);
+    EXPECT_EQ(txtIP(window)->text(), QString());
 
-    QTest::keyClicks(window.txtIP, "1.2.3.4");
-    QTest::mouseClick(window.txtIP, Qt::LeftButton);
-    EXPECT_EQ(window.txtIP->text(), "1.2.3.4");
+    QTest::keyClicks(txtIP(window), "1.2.3.4");
+    QTest::mouseClick(txtIP(window), Qt::LeftButton);
+    EXPECT_EQ(txtIP(window)->text(), "1.2.3.4");
 }
 
 TEST_F(IpWindowTest, EnterRightAfterOpeningSendsThePrompt)
@@ -396,7 +397,7 @@ TEST_F(IpWindowTest, EnterRightAfterOpeningSendsThePrompt)
     showActive(window);
     QString memoDuringWait;
     server.setHandler([&](const Request&) {
-        memoDuringWait = window.MoIP->toPlainText();
+        memoDuringWait = MoIP(window)->toPlainText();
         return Reply::ok(gbk(u"您查询的IP:请输入IP地址或者域名<br>来源:未知<br/>"_qs));
     });
     QTest::keyClick(&window, Qt::Key_Return);
@@ -407,27 +408,27 @@ TEST_F(IpWindowTest, EnterRightAfterOpeningSendsThePrompt)
         "/ip/data/?ip=%E8%AF%B7%E8%BE%93%E5%85%A5IP%E5%9C%B0%E5%9D%80%E6%88%96%E8%80%85%E5%9F%9F%E5%90%8D");
     EXPECT_EQ(lookup.header("User-Agent"), net::kDefaultUserAgent);
     EXPECT_EQ(memoDuringWait, u"正在查询..."_qs);
-    EXPECT_EQ(window.MoIP->toPlainText(), u"您查询的IP：请输入IP地址或者域名\n来源：未知"_qs);
+    EXPECT_EQ(MoIP(window)->toPlainText(), u"您查询的IP：请输入IP地址或者域名\n来源：未知"_qs);
 }
 
 TEST_F(IpWindowTest, AnswersOfALookup)
 {
     TfrmIP window(context);
-    window.txtIP->setText("http://www.ab.test");
+    txtIP(window)->setText("http://www.ab.test");
 
     server.enqueue(Reply::ok(gbk(u"您查询的IP:999.1.1.1 您输入的好像火星IP<br/>"_qs)));
     window.btnCXClick();
     EXPECT_EQ(server.requests().back().target, "/ip/data/?ip=www.ab.test");
-    EXPECT_EQ(window.MoIP->toPlainText(), u"查询失败 !"_qs);
+    EXPECT_EQ(MoIP(window)->toPlainText(), u"查询失败 !"_qs);
 
     server.enqueue(Reply::ok(QByteArray()));
     window.btnCXClick();
-    EXPECT_EQ(window.MoIP->toPlainText(), QString()) << "an empty answer leaves the memo empty";
+    EXPECT_EQ(MoIP(window)->toPlainText(), QString()) << "an empty answer leaves the memo empty";
 
     server.enqueue(Reply::redirect(302, "/ip/data/"));
     window.btnCXClick();
-    EXPECT_EQ(window.MoIP->toPlainText(), u"网络超时,请稍后重试..."_qs);
-    EXPECT_EQ(window.txtIP->text(), "http://www.ab.test") << "the edit keeps its text";
+    EXPECT_EQ(MoIP(window)->toPlainText(), u"网络超时,请稍后重试..."_qs);
+    EXPECT_EQ(txtIP(window)->text(), "http://www.ab.test") << "the edit keeps its text";
 }
 
 TEST_F(IpWindowTest, ClickDuringALookupNestsASecondOne)
@@ -438,21 +439,21 @@ TEST_F(IpWindowTest, ClickDuringALookupNestsASecondOne)
     server.setHandler([&](const Request& request) {
         if (request.target.endsWith("=1.1.1.1")) {
             QTimer::singleShot(0, &window, [&] {
-                window.txtIP->setText("2.2.2.2");
-                window.btnCX->click();
-                memoAfterInner = window.MoIP->toPlainText();
+                txtIP(window)->setText("2.2.2.2");
+                btnCX(window)->click();
+                memoAfterInner = MoIP(window)->toPlainText();
             });
             return lateOk(gbk(u"您查询的IP:1.1.1.1 外层<br/>"_qs));
         }
         return Reply::ok(gbk(u"您查询的IP:2.2.2.2 内层<br/>"_qs));
     });
-    window.txtIP->setText("1.1.1.1");
-    window.btnCX->click();
+    txtIP(window)->setText("1.1.1.1");
+    btnCX(window)->click();
 
     ASSERT_EQ(server.requests().size(), 3u);
     EXPECT_EQ(server.requests()[2].target, "/ip/data/?ip=2.2.2.2");
     EXPECT_EQ(memoAfterInner, u"您查询的IP：2.2.2.2 内层"_qs);
-    EXPECT_EQ(window.MoIP->toPlainText(), u"您查询的IP：1.1.1.1 外层"_qs);
+    EXPECT_EQ(MoIP(window)->toPlainText(), u"您查询的IP：1.1.1.1 外层"_qs);
 }
 
 // ---- Placement ----
@@ -490,10 +491,10 @@ TEST_F(SideWindowTest, ASideWindowTakesTheSkinWhenFirstShown)
 {
     TfrmWhois whois(context);
     EXPECT_FALSE(whois.isSkinned()) << "a window that stays hidden costs the start nothing to skin";
-    EXPECT_FALSE(whois.txtUrl->style()->inherits("QStyleSheetStyle"));
+    EXPECT_FALSE(txtUrl(whois)->style()->inherits("QStyleSheetStyle"));
     whois.show();
     EXPECT_TRUE(whois.isSkinned());
-    EXPECT_TRUE(whois.txtUrl->style()->inherits("QStyleSheetStyle"));
+    EXPECT_TRUE(txtUrl(whois)->style()->inherits("QStyleSheetStyle"));
 }
 
 TEST_F(SideWindowTest, UpdateNoticeGrownForALongHostKeepsItsDistanceFromTheCorner)
@@ -544,9 +545,9 @@ struct LinkCase {
 
 const LinkCase kLinkCases[] = {
     { "Update", [](const AppContext& c) { return std::make_unique<TfrmUpdate>(c); },
-        [](SkinWindow* w) { return static_cast<TfrmUpdate*>(w)->bsSkinLinkLabel1; } },
+        [](SkinWindow* w) { return bsSkinLinkLabel1(*w); } },
     { "About", [](const AppContext& c) { return std::make_unique<TfrmAbout>(c); },
-        [](SkinWindow* w) { return static_cast<TfrmAbout*>(w)->bsSkinLinkLabel1; } },
+        [](SkinWindow* w) { return bsSkinLinkLabel1(*w); } },
 };
 
 class LinkLabelTest : public SideWindowTest, public ::testing::WithParamInterface<LinkCase> { };

@@ -9,6 +9,7 @@
 #include "common/appcontext.h"
 #include "common/placement.h"
 #include "mainFrm/mainFrm.h"
+#include "support/sidewindowcontrols.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
 
@@ -114,15 +115,15 @@ TEST_F(SmallScreenTest, TheHistoryWindowGivesUpHeightAndItsGridScrolls)
     EXPECT_EQ(history->frameGeometry().top(), area.top()) << "the caption is on the screen";
     const QRect client = history->clientArea()->rect();
     for (QWidget* control :
-        { static_cast<QWidget*>(history->urlList), static_cast<QWidget*>(history->sgLishi),
-            static_cast<QWidget*>(history->Sbar), static_cast<QWidget*>(history->tabs) }) {
+        { static_cast<QWidget*>(urlList(*history)), static_cast<QWidget*>(sgLishi(*history)),
+            static_cast<QWidget*>(Sbar(*history)), static_cast<QWidget*>(tabs(*history)) }) {
         SCOPED_TRACE(control->objectName().toStdString());
         EXPECT_TRUE(client.contains(control->geometry()));
     }
-    EXPECT_EQ(history->sgLishi->width(), 537);
-    EXPECT_LT(history->sgLishi->height(), 440);
-    EXPECT_GT(history->sgLishi->verticalScrollBar()->maximum(), 0) << "the rows that do not fit scroll";
-    history->tabs->setCurrentIndex(TfrmJilu::ChartTab);
+    EXPECT_EQ(sgLishi(*history)->width(), 537);
+    EXPECT_LT(sgLishi(*history)->height(), 440);
+    EXPECT_GT(sgLishi(*history)->verticalScrollBar()->maximum(), 0) << "the rows that do not fit scroll";
+    tabs(*history)->setCurrentIndex(TfrmJilu::ChartTab);
     const QWidget* chart = history->clientArea()->findChild<QWidget*>(QStringLiteral("chartPage"));
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(client.contains(chart->geometry()));

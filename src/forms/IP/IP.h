@@ -4,11 +4,14 @@
 #include "common/appcontext.h"
 #include "common/skinwindow.h"
 
-#include "ui_IP.h"
+#include <memory>
 
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
+
+namespace Ui {
+class TfrmIP;
+}
 
 namespace marovia::forms {
 
@@ -17,6 +20,7 @@ class TfrmIP : public SkinWindow {
 public:
     // Makes the start-up fetch: the memo shows the user's own address once it returns.
     explicit TfrmIP(const AppContext& context, QWidget* parent = nullptr);
+    ~TfrmIP() override;
 
     void FormCreate();
     // A mouse click into the edit; removes the prompt.
@@ -24,9 +28,9 @@ public:
     // One lookup of the edit's text; nests when clicked again while it waits.
     void btnCXClick();
 
+    // The edit and the query button, still reached directly by the keyboard test.
     QLineEdit* txtIP;
     QPushButton* btnCX;
-    QPlainTextEdit* MoIP;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -35,7 +39,7 @@ private:
     void setMemoText(const QString& text);
 
     const AppContext& context_;
-    Ui::TfrmIP ui;
+    std::unique_ptr<Ui::TfrmIP> ui;
 };
 
 extern TfrmIP* frmIP;

@@ -9,6 +9,8 @@
 #include "mainFrm/mainFrm.h"
 #include "text/textfile.h"
 
+#include "ui_Jilu.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -26,44 +28,39 @@ TfrmJilu* frmJilu = nullptr;
 TfrmJilu::TfrmJilu(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
+    , ui(std::make_unique<Ui::TfrmJilu>())
 {
-    ui.setupUi(clientArea());
+    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 查询记录"));
     setClientSize(722, 505);
 
-    urlList = ui.urlList;
-    sgLishi = ui.sgLishi;
-    Sbar = ui.Sbar;
-    tabs = ui.tabs;
-    btnExportCsv = ui.btnExportCsv;
-    btnSaveChart = ui.btnSaveChart;
+    ui->sgLishi->setGridSize(13, 21);
+    ui->sgLishi->setDefaultColWidth(85);
+    ui->sgLishi->setDefaultRowHeight(20);
+    ui->sgLishi->setHorizontalScroller(ui->Sbar);
+    ui->sgLishi->setFirstColumnFixed(true);
 
-    sgLishi->setGridSize(13, 21);
-    sgLishi->setDefaultColWidth(85);
-    sgLishi->setDefaultRowHeight(20);
-    sgLishi->setHorizontalScroller(Sbar);
-    sgLishi->setFirstColumnFixed(true);
-
-    tabs->addTab(QStringLiteral("表格"));
-    tabs->addTab(QStringLiteral("趋势图"));
-    tabs->setDrawBase(false);
-    tabs->setExpanding(false);
-    tabs->setUsesScrollButtons(false);
-    for (QToolButton* scroll : tabs->findChildren<QToolButton*>())
+    ui->tabs->addTab(QStringLiteral("表格"));
+    ui->tabs->addTab(QStringLiteral("趋势图"));
+    ui->tabs->setDrawBase(false);
+    ui->tabs->setExpanding(false);
+    ui->tabs->setUsesScrollButtons(false);
+    for (QToolButton* scroll : ui->tabs->findChildren<QToolButton*>())
         scroll->setAccessibleName(scroll->objectName().contains(QLatin1String("Left"))
                 ? QStringLiteral("向左滚动标签")
                 : QStringLiteral("向右滚动标签"));
 
     // A changed selection is the user's pick; reloading the list blocks the signal. A click
     // on the entry already shown reloads it.
-    connect(urlList, &QListWidget::itemSelectionChanged, this, handler(this, &TfrmJilu::urlListListBoxClick));
-    connect(urlList, &QListWidget::itemClicked, this, handler(this, &TfrmJilu::urlListItemClicked));
-    urlList->viewport()->installEventFilter(this);
-    connect(tabs, &QTabBar::currentChanged, this, handler(this, &TfrmJilu::tabChanged));
-    connect(btnExportCsv, &QPushButton::clicked, this, handler(this, &TfrmJilu::btnExportCsvClick));
-    connect(btnSaveChart, &QPushButton::clicked, this, handler(this, &TfrmJilu::btnSaveChartClick));
-    btnExportCsv->setEnabled(false);
+    connect(
+        ui->urlList, &QListWidget::itemSelectionChanged, this, handler(this, &TfrmJilu::urlListListBoxClick));
+    connect(ui->urlList, &QListWidget::itemClicked, this, handler(this, &TfrmJilu::urlListItemClicked));
+    ui->urlList->viewport()->installEventFilter(this);
+    connect(ui->tabs, &QTabBar::currentChanged, this, handler(this, &TfrmJilu::tabChanged));
+    connect(ui->btnExportCsv, &QPushButton::clicked, this, handler(this, &TfrmJilu::btnExportCsvClick));
+    connect(ui->btnSaveChart, &QPushButton::clicked, this, handler(this, &TfrmJilu::btnSaveChartClick));
+    ui->btnExportCsv->setEnabled(false);
     new ActivationWatcher(this, isProgramWindow, [this] { guarded([this] { FormActivate(); }); });
     guarded([this] { FormCreate(); });
 }
@@ -74,24 +71,24 @@ void TfrmJilu::FormCreate()
 {
     const QString sitesList = context_.dataFolder.sitesListPath();
     if (QFileInfo::exists(sitesList))
-        urlList->addItems(text::readLines(sitesList));
+        ui->urlList->addItems(text::readLines(sitesList));
     chushihua();
 }
 
 // The grid keeps the history it shows; only the list is read again.
 void TfrmJilu::FormActivate()
 {
-    const QSignalBlocker blocker(urlList);
-    urlList->clear();
+    const QSignalBlocker blocker(ui->urlList);
+    ui->urlList->clear();
     selectedAtPress_ = nullptr;
-    urlList->addItems(text::readLines(context_.dataFolder.sitesListPath()));
+    ui->urlList->addItems(text::readLines(context_.dataFolder.sitesListPath()));
 }
 
 void TfrmJilu::clearStringGrid()
 {
     for (int row = 1; row <= data::kHistoryLength; ++row)
         for (int col = 1; col <= data::kRecordFieldCount; ++col)
-            sgLishi->setCells(col, row, QString());
+            ui->sgLishi->setCells(col, row, QString());
 }
 
 // The grid is cleared before every site is shown, so no site's rows stand under another's
@@ -101,7 +98,7 @@ void TfrmJilu::urlListListBoxClick()
     clearStringGrid();
     shownSite_.clear();
     shownLines_.clear();
-    const QList<QListWidgetItem*> selected = urlList->selectedItems();
+    const QList<QListWidgetItem*> selected = ui->urlList->selectedItems();
     if (!selected.isEmpty()) {
         try {
             showHistory(selected.first()->text());
@@ -120,8 +117,8 @@ void TfrmJilu::urlListItemClicked(QListWidgetItem* item)
 
 bool TfrmJilu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == urlList->viewport() && event->type() == QEvent::MouseButtonPress) {
-        const QList<QListWidgetItem*> selected = urlList->selectedItems();
+    if (watched == ui->urlList->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QList<QListWidgetItem*> selected = ui->urlList->selectedItems();
         selectedAtPress_ = selected.isEmpty() ? nullptr : selected.first();
     }
     return SkinWindow::eventFilter(watched, event);
@@ -138,7 +135,7 @@ void TfrmJilu::showHistory(const QString& site)
     for (int n = 0; n < lines.size(); ++n) {
         const QStringList fields = data::splitRecordLine(lines[n]);
         for (int k = 0; k < fields.size() && k < data::kRecordFieldCount; ++k)
-            sgLishi->setCells(k + 1, n + 1, fields[k]);
+            ui->sgLishi->setCells(k + 1, n + 1, fields[k]);
     }
 }
 
@@ -166,13 +163,15 @@ void TfrmJilu::fitClientTo(QSize room)
     const QSize lack = (clientSize() - room).expandedTo(QSize(0, 0));
     if (lack.isNull())
         return;
-    urlList->resize(urlList->width(), urlList->height() - lack.height());
-    for (QWidget* page : { static_cast<QWidget*>(sgLishi), ui.chartPage })
+    ui->urlList->resize(ui->urlList->width(), ui->urlList->height() - lack.height());
+    for (QWidget* page : { static_cast<QWidget*>(ui->sgLishi), ui->chartPage })
         page->resize(page->width() - lack.width(), page->height() - lack.height());
-    Sbar->setGeometry(Sbar->x(), Sbar->y() - lack.height(), Sbar->width() - lack.width(), Sbar->height());
-    for (QPushButton* button : { btnExportCsv, btnSaveChart })
+    ui->Sbar->setGeometry(
+        ui->Sbar->x(), ui->Sbar->y() - lack.height(), ui->Sbar->width() - lack.width(), ui->Sbar->height());
+    for (QPushButton* button : { ui->btnExportCsv, ui->btnSaveChart })
         button->move(button->x() - lack.width(), button->y());
-    tabs->resize(std::max(tabs->width() - lack.width(), tabs->sizeHint().width()), tabs->height());
+    ui->tabs->resize(
+        std::max(ui->tabs->width() - lack.width(), ui->tabs->sizeHint().width()), ui->tabs->height());
     setClientSize(clientSize().width() - lack.width(), clientSize().height() - lack.height());
 }
 
@@ -198,11 +197,11 @@ void TfrmJilu::chushihua()
         { 150, u"查询时间" },
     };
     for (int col = 0; col < int(std::size(columns)); ++col) {
-        sgLishi->setColWidth(col, columns[col].width);
-        sgLishi->setCells(col, 0, QString::fromUtf16(columns[col].header));
+        ui->sgLishi->setColWidth(col, columns[col].width);
+        ui->sgLishi->setCells(col, 0, QString::fromUtf16(columns[col].header));
     }
     for (int row = 1; row <= 20; ++row)
-        sgLishi->setCells(0, row, QString::number(row));
+        ui->sgLishi->setCells(0, row, QString::number(row));
 }
 
 } // namespace marovia::forms

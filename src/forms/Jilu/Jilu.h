@@ -4,15 +4,14 @@
 
 #include "common/appcontext.h"
 #include "common/skinwindow.h"
-#include "common/stringgrid.h"
 
-#include "ui_Jilu.h"
+#include <memory>
 
-class QListWidget;
 class QListWidgetItem;
-class QPushButton;
-class QScrollBar;
-class QTabBar;
+
+namespace Ui {
+class TfrmJilu;
+}
 
 namespace marovia::forms {
 
@@ -48,13 +47,6 @@ public:
     // Centred on the desktop the first time it is shown, where it was left afterwards.
     void setVisible(bool visible) override;
 
-    QListWidget* urlList;
-    StringGrid* sgLishi;
-    QScrollBar* Sbar;
-    QTabBar* tabs;
-    QPushButton* btnExportCsv;
-    QPushButton* btnSaveChart;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void fitClientTo(QSize room) override;
@@ -68,7 +60,7 @@ private:
     QString askFileName(const QString& caption, const QString& name, const QString& filter);
 
     const AppContext& context_;
-    Ui::TfrmJilu ui;
+    std::unique_ptr<Ui::TfrmJilu> ui;
     bool placed_ = false;
     QString shownSite_;
     QStringList shownLines_;  // newest first, as the grid shows them

@@ -8,6 +8,8 @@
 #include "data/historyrun.h"
 #include "text/textfile.h"
 
+#include "ui_Jilu.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
@@ -22,9 +24,9 @@ namespace marovia::forms {
 void TfrmJilu::tabChanged(int index)
 {
     const bool chartShown = index == ChartTab;
-    sgLishi->setVisible(!chartShown);
-    Sbar->setVisible(!chartShown);
-    ui.chartPage->setVisible(chartShown);
+    ui->sgLishi->setVisible(!chartShown);
+    ui->Sbar->setVisible(!chartShown);
+    ui->chartPage->setVisible(chartShown);
     if (chartShown)
         ensureChart();
 }
@@ -35,17 +37,17 @@ void TfrmJilu::ensureChart()
     if (chartTried_)
         return;
     chartTried_ = true;
-    auto* layout = new QVBoxLayout(ui.chartPage);
+    auto* layout = new QVBoxLayout(ui->chartPage);
     layout->setContentsMargins(0, 0, 0, 0);
     QString reason;
-    chart_ = loadHistoryChart(ui.chartPage, &reason);
+    chart_ = loadHistoryChart(ui->chartPage, &reason);
     if (!chart_) {
-        auto* note = new QLabel(QStringLiteral("无法载入趋势图：%1").arg(reason), ui.chartPage);
+        auto* note = new QLabel(QStringLiteral("无法载入趋势图：%1").arg(reason), ui->chartPage);
         note->setObjectName(QStringLiteral("chartMissing"));
         note->setWordWrap(true);
         note->setAlignment(Qt::AlignCenter);
         layout->addWidget(note);
-        btnSaveChart->setEnabled(false);
+        ui->btnSaveChart->setEnabled(false);
         return;
     }
     layout->addWidget(chart_->widget());
@@ -54,7 +56,7 @@ void TfrmJilu::ensureChart()
 
 void TfrmJilu::updateChart()
 {
-    btnExportCsv->setEnabled(!shownSite_.isEmpty());
+    ui->btnExportCsv->setEnabled(!shownSite_.isEmpty());
     if (!chart_)
         return;
     QStringList oldestFirst = shownLines_;
@@ -90,7 +92,7 @@ void TfrmJilu::btnExportCsvClick()
 
 void TfrmJilu::btnSaveChartClick()
 {
-    tabs->setCurrentIndex(ChartTab);
+    ui->tabs->setCurrentIndex(ChartTab);
     if (!chart_)
         return;
     const QString name

@@ -7,6 +7,8 @@
 #include "common/placement.h"
 #include "mainFrm/mainFrm.h"
 
+#include "ui_about.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,22 +22,21 @@ TfrmAbout* frmAbout = nullptr;
 TfrmAbout::TfrmAbout(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
+    , ui(std::make_unique<Ui::TfrmAbout>())
 {
-    ui.setupUi(clientArea());
+    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 关于软件"));
     setClientSize(238, 150);
 
-    bsSkinStdLabel1 = ui.bsSkinStdLabel1;
-    bsSkinStdLabel2 = ui.bsSkinStdLabel2;
-    bsSkinStdLabel3 = ui.bsSkinStdLabel3;
-    bsSkinStdLabel4 = ui.bsSkinStdLabel4;
-    bsSkinLinkLabel1 = ui.bsSkinLinkLabel1;
+    ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
 
-    bsSkinLinkLabel1->setText(context_.settings.makerHost);
-
-    onClick(bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); }, KeyboardActivation::EnterOrSpace);
+    onClick(
+        ui->bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); },
+        KeyboardActivation::EnterOrSpace);
 }
+
+TfrmAbout::~TfrmAbout() = default;
 
 void TfrmAbout::skinApplied()
 {

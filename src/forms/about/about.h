@@ -4,9 +4,11 @@
 #include "common/appcontext.h"
 #include "common/skinwindow.h"
 
-#include "ui_about.h"
+#include <memory>
 
-class QLabel;
+namespace Ui {
+class TfrmAbout;
+}
 
 namespace marovia::forms {
 
@@ -14,15 +16,10 @@ class TfrmAbout : public SkinWindow {
     Q_OBJECT
 public:
     explicit TfrmAbout(const AppContext& context, QWidget* parent = nullptr);
+    ~TfrmAbout() override;
 
     // Opens the maker's site in the browser.
     void bsSkinLinkLabel1Click();
-
-    QLabel* bsSkinStdLabel1;
-    QLabel* bsSkinStdLabel2;
-    QLabel* bsSkinStdLabel3;
-    QLabel* bsSkinStdLabel4;
-    QLabel* bsSkinLinkLabel1;
 
 protected:
     // Each showing centres the window on the main window.
@@ -32,7 +29,7 @@ protected:
 
 private:
     const AppContext& context_;
-    Ui::TfrmAbout ui;
+    std::unique_ptr<Ui::TfrmAbout> ui;
 };
 
 extern TfrmAbout* frmAbout;

@@ -2,12 +2,14 @@
 
 #include "common/failuremark.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDynamicPropertyChangeEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 
 namespace marovia::forms {
 namespace {
@@ -91,6 +93,14 @@ void ValueLabel::paintEvent(QPaintEvent* event)
 void closeOnEscape(QWidget* window)
 {
     window->installEventFilter(new EscapeCloses(window));
+}
+
+void pressOnEnter(QWidget* window, QAbstractButton* button)
+{
+    for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto* enter = new QShortcut(QKeySequence(key), window);
+        QObject::connect(enter, &QShortcut::activated, button, &QAbstractButton::click);
+    }
 }
 
 void installAccessibility()

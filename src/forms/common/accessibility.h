@@ -3,6 +3,7 @@
 
 #include <QLabel>
 
+class QAbstractButton;
 class QWidget;
 
 namespace marovia::forms {
@@ -29,6 +30,11 @@ protected:
 // Escape closes a side window, as the close button of its caption does (closing hides it);
 // an open drop-down list or menu of the window is closed first.
 void closeOnEscape(QWidget* window);
+
+// Return and Enter anywhere in the window press the button, as a dialog's default button
+// is pressed (a plain window has none); a disabled button stays unpressed. A memo keeps
+// its own Enter for new lines.
+void pressOnEnter(QWidget* window, QAbstractButton* button);
 
 // Makes the value labels read as said above. Call once, after the application object
 // exists and before the windows are made.

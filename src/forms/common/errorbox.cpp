@@ -12,7 +12,6 @@ std::function<void(const QString&)>& recorder()
     static std::function<void(const QString&)> instance;
     return instance;
 }
-int openBoxes = 0;
 }  // namespace
 
 QString errorBoxText(const QString& message)
@@ -29,18 +28,11 @@ void showErrorBox(const QString& message)
         recorder()(text);
         return;
     }
-    ++openBoxes;
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Marovia"), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("errorBox"));
     box.setStyleSheet(skinStyleSheet());
     box.exec();
-    --openBoxes;
-}
-
-bool errorBoxIsOpen()
-{
-    return openBoxes > 0;
 }
 
 void setErrorBoxRecorder(std::function<void(const QString&)> newRecorder)

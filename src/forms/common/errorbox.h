@@ -16,9 +16,6 @@ QString errorBoxText(const QString& message);
 
 void showErrorBox(const QString& message);
 
-// True while the box is open.
-bool errorBoxIsOpen();
-
 // Seam for tests: receives the box's text instead of a real box; empty restores it.
 void setErrorBoxRecorder(std::function<void(const QString& text)> recorder);
 

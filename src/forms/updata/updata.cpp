@@ -6,6 +6,8 @@
 #include "common/errorbox.h"
 #include "common/placement.h"
 
+#include "ui_updata.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,21 +20,22 @@ TfrmUpdate* frmUpdate = nullptr;
 TfrmUpdate::TfrmUpdate(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
+    , ui(std::make_unique<Ui::TfrmUpdate>())
 {
-    ui.setupUi(clientArea());
+    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" Marovia"));
     setClientSize(195, 127);
 
-    bsSkinStdLabel1 = ui.bsSkinStdLabel1;
-    bsSkinStdLabel2 = ui.bsSkinStdLabel2;
-    bsSkinLinkLabel1 = ui.bsSkinLinkLabel1;
+    ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
 
-    bsSkinLinkLabel1->setText(context_.settings.makerHost);
-
-    onClick(bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); }, KeyboardActivation::EnterOrSpace);
+    onClick(
+        ui->bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); },
+        KeyboardActivation::EnterOrSpace);
     guarded([this] { FormCreate(); });
 }
+
+TfrmUpdate::~TfrmUpdate() = default;
 
 void TfrmUpdate::FormCreate()
 {

@@ -4,9 +4,11 @@
 #include "common/appcontext.h"
 #include "common/skinwindow.h"
 
-#include "ui_updata.h"
+#include <memory>
 
-class QLabel;
+namespace Ui {
+class TfrmUpdate;
+}
 
 namespace marovia::forms {
 
@@ -18,16 +20,13 @@ public:
     static constexpr int kBottomMargin = 40;
 
     explicit TfrmUpdate(const AppContext& context, QWidget* parent = nullptr);
+    ~TfrmUpdate() override;
 
     // Places the notice near the screen's bottom-right corner, once: a later showing
     // leaves it where it is.
     void FormCreate();
     // Opens the maker's site in the browser.
     void bsSkinLinkLabel1Click();
-
-    QLabel* bsSkinStdLabel1;
-    QLabel* bsSkinStdLabel2;
-    QLabel* bsSkinLinkLabel1;
 
 protected:
     // The labels size themselves to their text in the skin's fonts; a notice grown by
@@ -36,7 +35,7 @@ protected:
 
 private:
     const AppContext& context_;
-    Ui::TfrmUpdate ui;
+    std::unique_ptr<Ui::TfrmUpdate> ui;
 };
 
 extern TfrmUpdate* frmUpdate;

@@ -7,13 +7,14 @@
 #include "lookups/whoislookup.h"
 #include "text/textfile.h"
 
+#include "ui_whois.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -25,26 +26,22 @@ TfrmWhois* frmWhois = nullptr;
 TfrmWhois::TfrmWhois(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
+    , ui(std::make_unique<Ui::TfrmWhois>())
 {
-    ui.setupUi(clientArea());
+    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral("域名查询"));
     setClientSize(361, 405);
 
-    txtUrl = ui.txtUrl;
-    btnCX = ui.btnCX;
-    MoWhois = ui.MoWhois;
+    txtUrl = ui->txtUrl;
 
-    txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    ui->txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
 
-    connect(btnCX, &QPushButton::clicked, this, handler(this, &TfrmWhois::btnCXClick));
-    // The query button is the window's default button: Enter presses it (the memo keeps
-    // its own Enter for new lines).
-    for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
-        auto* enter = new QShortcut(QKeySequence(key), this);
-        connect(enter, &QShortcut::activated, btnCX, &QPushButton::click);
-    }
+    connect(ui->btnCX, &QPushButton::clicked, this, handler(this, &TfrmWhois::btnCXClick));
+    pressOnEnter(this, ui->btnCX);
 }
+
+TfrmWhois::~TfrmWhois() = default;
 
 void TfrmWhois::showEvent(QShowEvent* event)
 {
@@ -59,32 +56,32 @@ void TfrmWhois::showEvent(QShowEvent* event)
 void TfrmWhois::FormShow()
 {
     // Emptying and filling the list would replace the typed text, so it is put back.
-    const QString typed = txtUrl->currentText();
-    txtUrl->clear();
+    const QString typed = ui->txtUrl->currentText();
+    ui->txtUrl->clear();
     const QString sitesList = context_.dataFolder.sitesListPath();
     if (QFileInfo::exists(sitesList))
-        txtUrl->addItems(text::readLines(sitesList));
-    txtUrl->setEditText(typed);
+        ui->txtUrl->addItems(text::readLines(sitesList));
+    ui->txtUrl->setEditText(typed);
 }
 
 void TfrmWhois::btnCXClick()
 {
     setMemoText(QStringLiteral("\r\n正在查询......"));
-    const QString record = lookups::WhoisLookup(context_.settings, txtUrl->currentText());
+    const QString record = lookups::WhoisLookup(context_.settings, ui->txtUrl->currentText());
     setMemoText(record);
     const int shown = visibleLineCount();
     if (memoLineCount(shown) > shown)
-        MoWhois->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        ui->MoWhois->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 void TfrmWhois::setMemoText(const QString& text)
 {
-    MoWhois->setPlainText(memoDisplayText(text));
+    ui->MoWhois->setPlainText(memoDisplayText(text));
 }
 
 int TfrmWhois::memoLineCount(int stopAbove) const
 {
-    const QTextDocument* document = MoWhois->document();
+    const QTextDocument* document = ui->MoWhois->document();
     QAbstractTextDocumentLayout* layout = document->documentLayout();
     int lines = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
@@ -103,11 +100,11 @@ int TfrmWhois::memoLineCount(int stopAbove) const
 // stands for the lines that would follow.
 int TfrmWhois::visibleLineCount() const
 {
-    const QTextDocument* document = MoWhois->document();
+    const QTextDocument* document = ui->MoWhois->document();
     QAbstractTextDocumentLayout* documentLayout = document->documentLayout();
-    const qreal room = MoWhois->viewport()->height() - 2 * document->documentMargin();
+    const qreal room = ui->MoWhois->viewport()->height() - 2 * document->documentMargin();
     qreal used = 0;
-    qreal lineHeight = QFontMetricsF(MoWhois->font()).height();
+    qreal lineHeight = QFontMetricsF(ui->MoWhois->font()).height();
     int lines = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         if (block == document->lastBlock() && block.text().isEmpty() && lines > 0)

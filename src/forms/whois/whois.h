@@ -4,13 +4,14 @@
 #include "common/appcontext.h"
 #include "common/skinwindow.h"
 
-#include "ui_whois.h"
-
 #include <limits>
+#include <memory>
 
 class QComboBox;
-class QPlainTextEdit;
-class QPushButton;
+
+namespace Ui {
+class TfrmWhois;
+}
 
 namespace marovia::forms {
 
@@ -18,6 +19,7 @@ class TfrmWhois : public SkinWindow {
     Q_OBJECT
 public:
     explicit TfrmWhois(const AppContext& context, QWidget* parent = nullptr);
+    ~TfrmWhois() override;
 
     // Each showing: the site box's list reloaded from the sites list.
     void FormShow();
@@ -31,9 +33,8 @@ public:
     // scroll bar on.
     int visibleLineCount() const;
 
+    // The site box, still reached directly by the keyboard test.
     QComboBox* txtUrl;
-    QPushButton* btnCX;
-    QPlainTextEdit* MoWhois;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,7 +43,7 @@ private:
     void setMemoText(const QString& text);
 
     const AppContext& context_;
-    Ui::TfrmWhois ui;
+    std::unique_ptr<Ui::TfrmWhois> ui;
 };
 
 extern TfrmWhois* frmWhois;

@@ -1,0 +1,81 @@
+#pragma once
+// The side windows' controls, found by the object names their forms give them. They sit
+// beside the windows' classes, so a call such as MoWhois(window) finds them by its argument.
+
+#include "IP/IP.h"
+#include "Jilu/Jilu.h"
+#include "common/stringgrid.h"
+#include "support/controls.h"
+#include "whois/whois.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+
+namespace marovia::forms {
+
+using testing::control;
+
+inline QComboBox* txtUrl(const TfrmWhois& w)
+{
+    return control<QComboBox>(w, "txtUrl");
+}
+inline QPushButton* btnCX(const TfrmWhois& w)
+{
+    return control<QPushButton>(w, "btnCX");
+}
+inline QPlainTextEdit* MoWhois(const TfrmWhois& w)
+{
+    return control<QPlainTextEdit>(w, "MoWhois");
+}
+
+inline QLineEdit* txtIP(const TfrmIP& w)
+{
+    return control<QLineEdit>(w, "txtIP");
+}
+inline QPushButton* btnCX(const TfrmIP& w)
+{
+    return control<QPushButton>(w, "btnCX");
+}
+inline QPlainTextEdit* MoIP(const TfrmIP& w)
+{
+    return control<QPlainTextEdit>(w, "MoIP");
+}
+
+inline QListWidget* urlList(const TfrmJilu& w)
+{
+    return control<QListWidget>(w, "urlList");
+}
+inline StringGrid* sgLishi(const TfrmJilu& w)
+{
+    return control<StringGrid>(w, "sgLishi");
+}
+inline QScrollBar* Sbar(const TfrmJilu& w)
+{
+    return control<QScrollBar>(w, "Sbar");
+}
+inline QTabBar* tabs(const TfrmJilu& w)
+{
+    return control<QTabBar>(w, "tabs");
+}
+inline QPushButton* btnExportCsv(const TfrmJilu& w)
+{
+    return control<QPushButton>(w, "btnExportCsv");
+}
+inline QPushButton* btnSaveChart(const TfrmJilu& w)
+{
+    return control<QPushButton>(w, "btnSaveChart");
+}
+
+// The About window's and the update notice's link to the maker's site.
+inline QLabel* bsSkinLinkLabel1(const QWidget& w)
+{
+    return control<QLabel>(w, "bsSkinLinkLabel1");
+}
+
+} // namespace marovia::forms
