@@ -1,6 +1,7 @@
 #include "net/hoptransfer.h"
 
 #include "net/bodyreader.h"
+#include "net/cancellation.h"
 #include "net/pagefetch.h"
 #include "net/responsehead.h"
 #include "platform/socket.h"
@@ -149,12 +150,15 @@ HopAnswer Transfer::run()
 {
     if (!QAbstractEventDispatcher::instance())
         throw FetchError("no event loop on the calling thread");
+    throwIfCancelled();
     start();
     // Not a QEventLoop: quit() ends every running QEventLoop, which must not cut
     // the fetch short. A quit asked for meanwhile takes effect once the caller
     // returns to the main loop.
-    while (!finished_)
+    while (!finished_) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        throwIfCancelled();
+    }
     if (failure_)
         throw FetchError(failure_->toStdString());
     HopAnswer answer;

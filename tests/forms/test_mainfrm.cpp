@@ -20,7 +20,10 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QToolButton>
 
@@ -150,7 +153,7 @@ TEST_F(MainWindowTest, QueryRunShowsEachAnswerBeforeTheNextRequestAndRecordsTheL
     serveEverything();
     server.setHandler([this](const Request&) {
         const int index = int(server.requests().size()) - 1;
-        EXPECT_FALSE(window->btnQure->isEnabled()) << "request " << index;
+        EXPECT_EQ(window->btnQure->text(), "停   止") << "request " << index;
         EXPECT_FALSE(window->txtUrl->isEnabled()) << "request " << index;
         for (int earlier = 0; earlier < std::min(index, 14); ++earlier)
             EXPECT_EQ(window->StringGD->Cells(cellColumn(earlier), cellRow(earlier)), countAnswer(earlier))
@@ -495,6 +498,110 @@ TEST_F(MainWindowTest, ExitDuringAQueryRunEndsTheProgramAfterTheRun)
     EXPECT_EQ(fileBytes(recordFile("ab.test")),
               text::encodeCodePage(QString::fromLatin1(kExpectedCounts) + ",6,85,1,234,12345,"
                                    + data::dateTimeText(kAfternoon, QLocale::system()) + "\r\n"));
+}
+
+// The run is stopped while the fourth fetch waits for an answer that never comes.
+class StopTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void stop()
+    {
+        if (GetParam()) {
+            EXPECT_EQ(window->btnQure->text(), "停   止");
+            EXPECT_TRUE(window->btnQure->isEnabled());
+            window->btnQure->click();
+        } else {
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        }
+    }
+};
+
+TEST_P(StopTest, AbandonsTheWaitingFetchAndRecordsNothing)
+{
+    makeDataFolder("ab.test\r\n");
+    open();
+    if (!GetParam()) {
+        window->show();
+        window->windowHandle()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    serveEverything();
+    server.setHandler([this](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        EXPECT_FALSE(window->txtUrl->isEnabled());
+        if (index < 3)
+            return countPage(index);
+        QTimer::singleShot(0, window.get(), [this] { stop(); });
+        return Reply::silent();
+    });
+    query("ab.test");
+    EXPECT_EQ(server.requests().size(), 4u);
+    for (int index = 0; index < 14; ++index)
+        EXPECT_EQ(window->StringGD->Cells(cellColumn(index), cellRow(index)), index < 3 ? countAnswer(index) : "")
+            << index;
+    EXPECT_FALSE(window->SouGouRankG->isVisibleTo(window.get()));
+    EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
+    EXPECT_EQ(window->btnQure->text(), "查   询");
+    EXPECT_TRUE(window->txtUrl->isEnabled());
+    EXPECT_FALSE(window->isQueryRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(ButtonOrEscape, StopTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Button" : "Escape"; });
+
+TEST_F(MainWindowTest, EnterDuringARunDoesNotStopIt)
+{
+    makeDataFolder("ab.test");
+    open();
+    serveEverything();
+    window->show();
+    window->windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    server.setHandler([this](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        if (index == 3)
+            QTest::keyClick(window.get(), Qt::Key_Return);
+        return index < 14 ? countPage(index) : rankPage(index - 14);
+    });
+    query("ab.test");
+    EXPECT_EQ(server.requests().size(), 18u);
+    EXPECT_EQ(text::readLines(recordFile("ab.test")).size(), 1);
+}
+
+// "AB.TEST" typed beside a listed "ab.test", then the button clicked or Enter pressed.
+class TypedSiteTest : public MainWindowTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(TypedSiteTest, IsQueriedAsTypedAndNotRecorded)
+{
+    makeDataFolder("ab.test\r\n");
+    open();
+    serveEverything();
+    window->show();
+    window->windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->txtUrl->setFocus();
+    QTest::keyClicks(window->txtUrl, "AB.TEST");
+    if (GetParam())
+        QTest::mouseClick(window->btnQure, Qt::LeftButton);
+    else
+        QTest::keyClick(window->txtUrl, Qt::Key_Return);
+    ASSERT_EQ(server.requests().size(), 18u);
+    EXPECT_TRUE(server.requests().front().target.contains("AB.TEST")) << server.requests().front().target.data();
+    EXPECT_EQ(window->txtUrl->currentText(), "AB.TEST");
+    EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
+    EXPECT_FALSE(QFile::exists(recordFile("AB.TEST")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClickOrEnter, TypedSiteTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Click" : "Enter"; });
+
+TEST_F(MainWindowTest, TheDefaultSiteShowsFromItsStart)
+{
+    context.settings.makerHost = QStringLiteral("www.a-rather-long-maker-name.example");
+    open();
+    window->show();
+    query("");
+    EXPECT_EQ(window->txtUrl->currentText(), context.settings.makerHost);
+    EXPECT_EQ(window->txtUrl->lineEdit()->cursorPosition(), 0);
 }
 
 }  // namespace

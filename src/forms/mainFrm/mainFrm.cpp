@@ -58,6 +58,9 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
         toolbar[i]->setIcon(toolbarIcon(i));
 
     txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    // The box keeps the text as typed: a list entry that differs only in letter case is
+    // neither completed nor picked when the box loses the focus.
+    txtUrl->completer()->setCaseSensitivity(Qt::CaseSensitive);
     StringGD->setGridSize(3, 8);
     StringGD->setDefaultColWidth(69);
     StringGD->setDefaultRowHeight(20);
@@ -79,10 +82,12 @@ void TfrmMain::connectHandlers()
     for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
         auto* enter = new QShortcut(QKeySequence(key), this);
         connect(enter, &QShortcut::activated, btnQure, [this] {
-            if (btnQure->isEnabled())
+            if (btnQure->isEnabled() && !running_)
                 btnQure->click();
         });
     }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TfrmMain::stopQuery);
     connect(btnSite, &QToolButton::clicked, this, handler(this, &TfrmMain::btnSiteClick));
     connect(bsSkinSpeedButton1, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton1Click));
     connect(bsSkinSpeedButton2, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton2Click));

@@ -9,6 +9,8 @@
 
 #include "ui_mainFrm.h"
 
+#include <optional>
+
 class QAction;
 class QComboBox;
 class QFrame;
@@ -18,7 +20,18 @@ class QPushButton;
 class QSystemTrayIcon;
 class QToolButton;
 
+namespace marovia::net {
+class FetchCancellation;
+}
+
 namespace marovia::forms {
+
+// How a query run ended.
+enum class QueryRunEnd {
+    Rejected,  // empty or malformed site text: the default site text was put into the box
+    Stopped,   // the user stopped it: the remaining cells stay empty, nothing was recorded
+    Finished,
+};
 
 class TfrmMain : public SkinWindow {
     Q_OBJECT
@@ -33,8 +46,14 @@ public:
     void FormActivate();
     void FormCloseQuery(bool& CanClose);
 
-    // The query run and its record line.
+    // The query run and its record line. During a run the query button stops it.
     void btnQureClick();
+    // The whole query run of the site box's text, as the button starts it.
+    QueryRunEnd runQuery();
+    // Puts the site into the site box as if typed, then runs the query.
+    QueryRunEnd querySite(const QString& site);
+    // Abandons the waiting fetch of the running query; nothing when no run is going.
+    void stopQuery();
     void SaveToFile(const QString& pageRank);
     bool isQueryRunning() const { return running_; }
 
@@ -96,8 +115,10 @@ private:
     void placeNearScreenCorner();
     void prepareDataFolder();
     void clearResults();
-    void runCountQueries(const QString& site);
-    qint32 showRanks(const QString& site);
+    bool runCountQueries(const QString& site);
+    std::optional<qint32> showRanks(const QString& site);
+    bool stopRequested() const;
+    void showDefaultSite();
     void showRankText(QLabel* label, const QString& text);
     void saveListedSite(const QString& site, qint32 pageRank);
     QString sitePageAddress(const QString& site) const;
@@ -107,6 +128,7 @@ private:
     const AppContext& context_;
     Ui::TfrmMain ui;
     bool running_ = false;
+    net::FetchCancellation* cancellation_ = nullptr;  // the running query's
     bool trayAvailable_ = false;
 };
 

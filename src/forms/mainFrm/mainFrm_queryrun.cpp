@@ -10,13 +10,16 @@
 #include "lookups/countqueries.h"
 #include "lookups/domaincheck.h"
 #include "lookups/ranklookups.h"
+#include "net/cancellation.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPixmapCache>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace marovia::forms {
 namespace {
@@ -55,26 +58,29 @@ void showNow(QWidget* control)
     QCoreApplication::removePostedEvents(control, QEvent::UpdateLater);
 }
 
-// Keeps the query button and the site box disabled for as long as it lives.
+const QString kQueryCaption = QStringLiteral("查   询");
+const QString kStopCaption = QStringLiteral("停   止");
+
+// For as long as it lives the site box is disabled and the query button reads "停   止".
 class RunLock {
 public:
-    RunLock(QWidget* button, QWidget* siteBox)
+    RunLock(QPushButton* button, QWidget* siteBox)
         : button_(button)
         , siteBox_(siteBox)
     {
-        button_->setEnabled(false);
         siteBox_->setEnabled(false);
+        button_->setText(kStopCaption);
     }
     ~RunLock()
     {
-        button_->setEnabled(true);
+        button_->setText(kQueryCaption);
         siteBox_->setEnabled(true);
     }
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
 private:
-    QWidget* button_;
+    QPushButton* button_;
     QWidget* siteBox_;
 };
 
@@ -82,6 +88,33 @@ private:
 
 void TfrmMain::btnQureClick()
 {
+    if (running_)
+        stopQuery();
+    else
+        runQuery();
+}
+
+QueryRunEnd TfrmMain::querySite(const QString& site)
+{
+    txtUrl->setEditText(site);
+    return runQuery();
+}
+
+void TfrmMain::stopQuery()
+{
+    if (cancellation_)
+        cancellation_->cancel();
+}
+
+bool TfrmMain::stopRequested() const
+{
+    return cancellation_ && cancellation_->isCancelled();
+}
+
+QueryRunEnd TfrmMain::runQuery()
+{
+    if (running_)
+        return QueryRunEnd::Rejected;
     const bool clearing = !StringGD->Cells(1, 1).isEmpty();
     if (clearing)
         clearResults();
@@ -89,19 +122,36 @@ void TfrmMain::btnQureClick()
     if (site.isEmpty() || !lookups::IsValidDomain(site)) {
         if (clearing)
             paintChangesNow(this);
-        txtUrl->setEditText(context_.settings.makerHost);
-        return;
+        showDefaultSite();
+        return QueryRunEnd::Rejected;
     }
     const RunLock lock(btnQure, txtUrl);
+    net::FetchCancellation cancellation;
+    const net::FetchCancelScope cancelScope(cancellation);
     running_ = true;
-    const auto notRunning = qScopeGuard([this] { running_ = false; });
+    cancellation_ = &cancellation;
+    const auto notRunning = qScopeGuard([this] {
+        running_ = false;
+        cancellation_ = nullptr;
+    });
     ImagePR->clear();
     // The cleared display goes to the screen with the locked button and site box, in one paint.
     if (clearing)
         paintChangesNow(this);
-    runCountQueries(site);
-    const qint32 pageRank = showRanks(site);
-    saveListedSite(site, pageRank);
+    if (!runCountQueries(site))
+        return QueryRunEnd::Stopped;
+    const std::optional<qint32> pageRank = showRanks(site);
+    if (!pageRank)
+        return QueryRunEnd::Stopped;
+    saveListedSite(site, *pageRank);
+    return QueryRunEnd::Finished;
+}
+
+// The default site text shows from its start, however narrow the box.
+void TfrmMain::showDefaultSite()
+{
+    txtUrl->setEditText(context_.settings.makerHost);
+    txtUrl->lineEdit()->setCursorPosition(0);
 }
 
 void TfrmMain::clearResults()
@@ -114,31 +164,47 @@ void TfrmMain::clearResults()
     lblChinaRank->clear();
 }
 
-void TfrmMain::runCountQueries(const QString& site)
+// False when the user stopped the run: the stopped query's cell and the later ones stay empty.
+bool TfrmMain::runCountQueries(const QString& site)
 {
     const auto& rows = lookups::countQueryRows();
     for (int index = 0; index < int(rows.size()); ++index) {
         const QString answer = lookups::runCountQuery(rows[std::size_t(index)], context_.settings, site);
+        if (stopRequested())
+            return false;
         StringGD->setCells(countColumn(index), countRow(index), answer);
         StringGD->repaintCell(countColumn(index), countRow(index));
     }
+    return true;
 }
 
-qint32 TfrmMain::showRanks(const QString& site)
+// The run's PageRank, or nothing when the user stopped the run.
+std::optional<qint32> TfrmMain::showRanks(const QString& site)
 {
     const Settings& settings = context_.settings;
     const qint32 pageRank = lookups::GetPageRank(settings, site);
+    if (stopRequested())
+        return std::nullopt;
     ImagePR->setPixmap(pageRankPictureFor(pageRank, ImagePR->devicePixelRatioF()));
     ImagePR->setAccessibleDescription(QString::number(pageRank));
     fillWithPanelFace(ImagePR);
     showNow(ImagePR);
 
-    SouGouRankG->setProgress(lookups::GetSogouRank(settings, site));
+    const qint32 sogouRating = lookups::GetSogouRank(settings, site);
+    if (stopRequested())
+        return std::nullopt;
+    SouGouRankG->setProgress(sogouRating);
     fillWithPanelFace(SouGouRankG);
     showNow(SouGouRankG);
 
-    showRankText(lblAlexaRank, lookups::GetAlexaRank(settings, site));
-    showRankText(lblChinaRank, lookups::GetChinaRank(settings, site));
+    const QString alexaRank = lookups::GetAlexaRank(settings, site);
+    if (stopRequested())
+        return std::nullopt;
+    showRankText(lblAlexaRank, alexaRank);
+    const QString chinaRank = lookups::GetChinaRank(settings, site);
+    if (stopRequested())
+        return std::nullopt;
+    showRankText(lblChinaRank, chinaRank);
     return pageRank;
 }
 
