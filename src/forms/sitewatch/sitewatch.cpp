@@ -1,0 +1,125 @@
+#include "sitewatch/sitewatch.h"
+
+#include "Jilu/Jilu.h"
+#include "common/errorbox.h"
+#include "mainFrm/mainFrm.h"
+#include "sitewatch/batchsummary.h"
+#include "sitewatch/schedule.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+
+namespace marovia::forms {
+namespace {
+
+const QString kTrayToolTip = QStringLiteral("Marovia");
+
+void showWindow(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+SiteWatch::SiteWatch(const AppContext& context, TfrmMain* window, QSystemTrayIcon* tray)
+    : QObject(window)
+    , context_(context)
+    , window_(window)
+    , tray_(tray)
+    , store_(context.schedulePath)
+    , scheduler_(
+          store_, context.now, [this] { return isBusy(); }, [this] { guarded([this] { queryAllSites(); }); },
+          context.scheduleIntervals)
+    , batch_(
+          context.settings, context.dataFolder, [this](const QString& site) { return querySite(site); },
+          [this](int place, int total, const QString& site) { showProgress(place, total, site); })
+{
+    scheduleDialog_ = new TfrmSchedule(context, store_, window);
+    summaryWindow_ = new TfrmBatchSummary([this] { openHistoryAtFirstMove(); }, window);
+    connect(tray_, &QSystemTrayIcon::messageClicked, this,
+        [this] { guarded([this] { openHistoryAtFirstMove(); }); });
+    scheduler_.start();
+}
+
+SiteWatch::~SiteWatch() = default;
+
+bool SiteWatch::isBusy() const
+{
+    return batch_.isRunning() || window_->isQueryRunning();
+}
+
+void SiteWatch::queryAllSites()
+{
+    window_->N6Click();
+    if (isBusy())
+        return;
+    // The saving of each run looks at the site box's list, so it holds the list as saved now.
+    window_->FormActivate();
+    QStringList sites;
+    for (int i = 0; i < window_->txtUrl->count(); ++i)
+        sites << window_->txtUrl->itemText(i);
+    showBatchLock(true);
+    const auto unlock = qScopeGuard([this] { showBatchLock(false); });
+    summary_ = batch_.run(watch::planBatch(sites));
+    showSummary();
+}
+
+watch::SiteRun SiteWatch::querySite(const QString& site)
+{
+    const QueryRunEnd end = window_->querySite(site);
+    // The run gives the button and the box back; the pause that follows is still the batch's.
+    showBatchLock(true);
+    return { end == QueryRunEnd::Finished, {} };
+}
+
+void SiteWatch::showProgress(int place, int total, const QString& site)
+{
+    const QString progress = QStringLiteral("%1/%2 %3").arg(place).arg(total).arg(site);
+    window_->captionBar()->setTitle(progress);
+    tray_->setToolTip(kTrayToolTip + QLatin1Char('\n') + progress);
+}
+
+// Between two sites the button stops the batch, as it stops a run.
+void SiteWatch::showBatchLock(bool locked)
+{
+    window_->btnQure->setText(locked ? QStringLiteral("停   止") : QStringLiteral("查   询"));
+    window_->txtUrl->setEnabled(!locked);
+    if (!locked) {
+        window_->captionBar()->setTitle(window_->windowTitle());
+        tray_->setToolTip(kTrayToolTip);
+    }
+}
+
+void SiteWatch::showSummary()
+{
+    const QString text = watch::summaryText(summary_);
+    if (window_->hasTray())
+        tray_->showMessage(QStringLiteral("查询全部站点"), text, QSystemTrayIcon::Information);
+    else
+        summaryWindow_->showSummary(text);
+}
+
+void SiteWatch::openHistoryAtFirstMove()
+{
+    if (!frmJilu)
+        return;
+    showWindow(frmJilu);
+    frmJilu->FormActivate();
+    if (summary_.moved.isEmpty())
+        return;
+    const QList<QListWidgetItem*> found
+        = frmJilu->urlList->findItems(summary_.moved.first(), Qt::MatchExactly);
+    if (!found.isEmpty())
+        frmJilu->urlList->setCurrentItem(found.first());
+}
+
+void SiteWatch::showScheduleDialog()
+{
+    showWindow(scheduleDialog_);
+}
+
+} // namespace marovia::forms
