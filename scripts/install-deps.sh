@@ -8,6 +8,7 @@ packages=(
   libre2-dev libicu-dev libfontconfig-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick fonts-wqy-microhei trayer
+  dbus-daemon at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils g++-mingw-w64-x86-64-posix
 )

@@ -195,6 +195,20 @@ TEST_F(SiteWatchTest, TrayItemQueriesEachValidListedSiteOnceInListOrder)
     EXPECT_EQ(frmJilu->sgLishi->Cells(1, 2), "500/2000");
 }
 
+TEST_F(SiteWatchTest, WithATrayTheMessageOpensTheHistoryAtTheFirstMove)
+{
+    writeRecord("cd.test", recordLine(countsWithBaidu("500"), kMorning.addDays(-1)));
+    writeRecord("ef.test", recordLine(countsWithBaidu("500"), kMorning.addDays(-1)));
+    window->setTrayAvailable(true);
+    window->N11Click();
+    EXPECT_EQ(watch().lastSummary().moved, QStringList({ "cd.test", "ef.test" }));
+    EXPECT_FALSE(watch().summaryWindow()->isVisible()) << "the tray message tells it";
+    emit window->bsTrayIcon->messageClicked();
+    EXPECT_TRUE(frmJilu->isVisible());
+    ASSERT_NE(frmJilu->urlList->currentItem(), nullptr);
+    EXPECT_EQ(frmJilu->urlList->currentItem()->text(), "cd.test");
+}
+
 TEST_F(SiteWatchTest, ProgressShowsInTheTrayToolTip)
 {
     QStringList tips;

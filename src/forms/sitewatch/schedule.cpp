@@ -20,7 +20,7 @@ TfrmSchedule::TfrmSchedule(const AppContext& context, watch::ScheduleStore& stor
     ui.setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 定时查询"));
-    setClientSize(200, 128);
+    setClientSize(228, 128);
 
     rbOff = ui.rbOff;
     rbDaily = ui.rbDaily;

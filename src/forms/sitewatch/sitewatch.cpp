@@ -7,9 +7,11 @@
 #include "sitewatch/schedule.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace marovia::forms {
 namespace {
@@ -109,11 +111,24 @@ void SiteWatch::openHistoryAtFirstMove()
         return;
     showWindow(frmJilu);
     frmJilu->FormActivate();
+    selectFirstMove();
+    // The history reloads its list when it takes the focus, which loses the selection: select again then.
+    disconnect(historyFocus_);
+    historyFocus_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        if (!now || now != frmJilu->windowHandle())
+            return;
+        disconnect(historyFocus_);
+        selectFirstMove();
+    });
+}
+
+void SiteWatch::selectFirstMove()
+{
     if (summary_.moved.isEmpty())
         return;
     const QList<QListWidgetItem*> found
         = frmJilu->urlList->findItems(summary_.moved.first(), Qt::MatchExactly);
-    if (!found.isEmpty())
+    if (!found.isEmpty() && frmJilu->urlList->currentItem() != found.first())
         frmJilu->urlList->setCurrentItem(found.first());
 }
 

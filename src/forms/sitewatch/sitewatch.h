@@ -47,6 +47,7 @@ private:
     void showProgress(int place, int total, const QString& site);
     void showBatchLock(bool locked);
     void showSummary();
+    void selectFirstMove();
 
     const AppContext& context_;
     TfrmMain* window_;
@@ -57,6 +58,7 @@ private:
     watch::BatchSummary summary_;
     TfrmSchedule* scheduleDialog_ = nullptr;
     TfrmBatchSummary* summaryWindow_ = nullptr;
+    QMetaObject::Connection historyFocus_;
 };
 
 } // namespace marovia::forms
