@@ -23,6 +23,7 @@ struct RecordValues {
     QString queryTime;
 };
 
+// A control character in a value (a line break, say) becomes one blank in the line.
 QString buildRecordLine(const RecordValues& values);
 
 // The user's short date, then a blank and the long time unless the moment lies in

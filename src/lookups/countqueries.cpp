@@ -1,5 +1,6 @@
 #include "lookups/countqueries.h"
 
+#include "lookups/fallback.h"
 #include "lookups/scrape.h"
 #include "platform/platform.h"
 
@@ -41,15 +42,17 @@ const std::array<CountQueryRow, 14> kRows { {
       u"条结果，共 ", u" 条", { u"条结果，共 ", u" 条", u" ", u"," }, true },
 } };
 
-QString fetchAndClean(const CountQueryRow& row, const Settings& settings, const QString& domain)
+Outcome<QString> fetchAndClean(const CountQueryRow& row, const Settings& settings, const QString& domain)
 {
     net::FetchOptions options;
     options.sendUserAgent = false;
     options.decoding = row.decoding;
     const QString target = row.targetPrefix.toString() + domain + row.targetSuffix.toString();
-    const QString page = net::fetchPage(settings.*row.host, target, options);
-    QString result = removeLiterals(scrapeFirstMatch(page, row.opening, row.closing), row.removed);
-    return result.isEmpty() ? QStringLiteral("0") : result;
+    const net::FetchedPage page = net::fetchDecodedPage(settings.*row.host, target, options);
+    QString result = removeLiterals(scrapeFirstMatch(page.text, row.opening, row.closing), row.removed);
+    if (result.isEmpty())
+        return { QStringLiteral("0"), emptyPageReason(page) };
+    return { result, {} };
 }
 
 }  // namespace
@@ -59,17 +62,24 @@ const std::array<CountQueryRow, 14>& countQueryRows()
     return kRows;
 }
 
-QString runCountQuery(const CountQueryRow& row, const Settings& settings, const QString& domain)
+Outcome<QString> countQueryOutcome(const CountQueryRow& row, const Settings& settings, const QString& domain)
 {
-    QString result;
+    Outcome<QString> outcome;
     try {
-        result = fetchAndClean(row, settings, domain);
+        outcome = fetchAndClean(row, settings, domain);
     } catch (...) {
-        result = QStringLiteral("0");
+        outcome = { QStringLiteral("0"), currentFailureReason() };
     }
+    if (outcome.failed())
+        logFallback(row.name, outcome.reason);
     if (row.processMessagesAfter)
         platform::processMessages();
-    return result;
+    return outcome;
+}
+
+QString runCountQuery(const CountQueryRow& row, const Settings& settings, const QString& domain)
+{
+    return countQueryOutcome(row, settings, domain).value;
 }
 
 #define MAROVIA_COUNT_QUERY(name, index)                                                                       \

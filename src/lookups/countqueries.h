@@ -3,6 +3,7 @@
 // a site it has indexed, or how many back-links it knows, and returns the number as
 // the engine printed it without markers and separators; "0" on any failure.
 
+#include "lookups/outcome.h"
 #include "net/pagefetch.h"
 #include "settings/settings.h"
 
@@ -31,6 +32,8 @@ const std::array<CountQueryRow, 14>& countQueryRows();
 
 // Runs one row for the domain. Never raises.
 QString runCountQuery(const CountQueryRow& row, const Settings& settings, const QString& domain);
+// The same, with the reason when the answer is the fallback "0".
+Outcome<QString> countQueryOutcome(const CountQueryRow& row, const Settings& settings, const QString& domain);
 
 QString BaiduSiteCount(const Settings& settings, const QString& domain);
 QString BaiduDomainCount(const Settings& settings, const QString& domain);

@@ -1,5 +1,6 @@
 #include "lookups/ranklookups.h"
 
+#include "lookups/fallback.h"
 #include "lookups/scrape.h"
 #include "net/pagefetch.h"
 #include "platform/platform.h"
@@ -23,92 +24,135 @@ FetchOptions options(bool sendUserAgent, std::optional<int> readTimeoutMs, bool 
     return result;
 }
 
-QString orZero(const QString& text)
+template <typename T>
+Outcome<T> answer(T value)
 {
-    return text.isEmpty() ? QStringLiteral("0") : text;
+    return { std::move(value), {} };
+}
+
+Outcome<QString> orZero(const QString& text, const net::FetchedPage& page)
+{
+    if (text.isEmpty())
+        return { QStringLiteral("0"), emptyPageReason(page) };
+    return answer(text);
 }
 
 constexpr QStringView kChinaRankOpening = u"<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">";
 
-qint32 pageRank(const Settings& settings, const QString& domain)
+Outcome<qint32> pageRank(const Settings& settings, const QString& domain)
 {
-    const QString page = net::fetchPage(settings.makerHost, QStringLiteral("/pr/?domain=") + domain,
-                                        options(true, 1000, false, Decoding::Declared));
+    const net::FetchedPage page = net::fetchDecodedPage(settings.makerHost, QStringLiteral("/pr/?domain=") + domain,
+                                                        options(true, 1000, false, Decoding::Declared));
     const std::array<QStringView, 2> markers { u"<strong>", u"</strong>" };
     const QString text
-        = trimControlAndBlank(removeLiterals(scrapeFirstMatch(page, u"<strong>", u"</strong>"), markers));
+        = trimControlAndBlank(removeLiterals(scrapeFirstMatch(page.text, u"<strong>", u"</strong>"), markers));
     if (text.isEmpty())
-        return 0;
-    return std::max<qint32>(0, parseInt32(text).value_or(0));
+        return { 0, emptyPageReason(page) };
+    const std::optional<qint32> rank = parseInt32(text);
+    if (!rank)
+        return { 0, notANumberReason(text) };
+    return answer(std::max<qint32>(0, *rank));
 }
 
-qint32 sogouRank(const Settings& settings, const QString& domain)
+Outcome<qint32> sogouRank(const Settings& settings, const QString& domain)
 {
-    const QString page = net::fetchPage(settings.sogouHost, QStringLiteral("/web?query=link:") + domain,
-                                        options(false, std::nullopt, false, Decoding::CodePage));
+    const net::FetchedPage page = net::fetchDecodedPage(settings.sogouHost, QStringLiteral("/web?query=link:") + domain,
+                                                        options(false, std::nullopt, false, Decoding::CodePage));
     const std::array<QStringView, 3> removed { u"搜狗评级:", u"/100", u"," };
-    const QString text = orZero(removeLiterals(scrapeFirstMatch(page, u"搜狗评级:", u"/100"), removed));
-    return parseInt32(text).value_or(0);
+    const QString text = removeLiterals(scrapeFirstMatch(page.text, u"搜狗评级:", u"/100"), removed);
+    if (text.isEmpty())
+        return { 0, emptyPageReason(page) };
+    const std::optional<qint32> rank = parseInt32(text);
+    if (!rank)
+        return { 0, notANumberReason(text) };
+    return answer(*rank);
 }
 
-QString alexaRank(const Settings& settings, const QString& domain)
+Outcome<QString> alexaRank(const Settings& settings, const QString& domain)
 {
     const QString target = QStringLiteral("/data/") + settings.alexaAccessId
         + QStringLiteral("?cli=10&dat=s&ver=7.0&url=") + domain;
-    const QString page
-        = net::fetchPage(settings.alexaHost, target, options(false, 1000, true, Decoding::Declared));
+    const net::FetchedPage page
+        = net::fetchDecodedPage(settings.alexaHost, target, options(false, 1000, true, Decoding::Declared));
     const std::array<QStringView, 3> removed { u"<REACH RANK=", u"\"", u"/>" };
-    return orZero(removeLiterals(scrapeFirstMatch(page, u"<REACH RANK=", u">"), removed));
+    return orZero(removeLiterals(scrapeFirstMatch(page.text, u"<REACH RANK=", u">"), removed), page);
 }
 
-QString chinaRank(const Settings& settings, const QString& domain)
+Outcome<QString> chinaRank(const Settings& settings, const QString& domain)
 {
-    const QString page = net::fetchPage(settings.chinaRankHost, QStringLiteral("/overview/Info.do?url=") + domain,
-                                        options(false, 2000, true, Decoding::CodePage));
+    const net::FetchedPage page = net::fetchDecodedPage(settings.chinaRankHost,
+                                                        QStringLiteral("/overview/Info.do?url=") + domain,
+                                                        options(false, 2000, true, Decoding::CodePage));
     const std::array<QStringView, 2> markers { kChinaRankOpening, u"</span>" };
-    QString text = removeLiterals(scrapeFirstMatch(page, kChinaRankOpening, u">"), markers);
+    QString text = removeLiterals(scrapeFirstMatch(page.text, kChinaRankOpening, u">"), markers);
     text.replace(QStringLiteral("子网站不参与综合排名"), QStringLiteral("子网站不参与排名"));
     const std::array<QStringView, 1> separators { u"," };
-    return orZero(removeLiterals(text, separators));
+    return orZero(removeLiterals(text, separators), page);
 }
 
-// Runs a lookup, turning any failure into the fallback answer.
+// Runs a lookup, turning any failure into the fallback answer with its reason.
 template <typename Result, typename Lookup>
-Result guarded(Lookup lookup, Result fallback)
+Outcome<Result> guarded(const char* name, Lookup lookup, Result fallback)
 {
+    Outcome<Result> outcome;
     try {
-        return lookup();
+        outcome = lookup();
     } catch (...) {
-        return fallback;
+        outcome = { std::move(fallback), currentFailureReason() };
     }
+    if (outcome.failed())
+        logFallback(name, outcome.reason);
+    return outcome;
 }
 
 }  // namespace
 
+Outcome<qint32> pageRankOutcome(const Settings& settings, const QString& domain)
+{
+    return guarded<qint32>("GetPageRank", [&] { return pageRank(settings, domain); }, 0);
+}
+
+Outcome<qint32> sogouRankOutcome(const Settings& settings, const QString& domain)
+{
+    Outcome<qint32> rank = guarded<qint32>("GetSogouRank", [&] { return sogouRank(settings, domain); }, 0);
+    platform::processMessages();
+    return rank;
+}
+
+Outcome<QString> alexaRankOutcome(const Settings& settings, const QString& domain)
+{
+    Outcome<QString> rank
+        = guarded<QString>("GetAlexaRank", [&] { return alexaRank(settings, domain); }, QStringLiteral("0"));
+    platform::processMessages();
+    return rank;
+}
+
+Outcome<QString> chinaRankOutcome(const Settings& settings, const QString& domain)
+{
+    Outcome<QString> rank
+        = guarded<QString>("GetChinaRank", [&] { return chinaRank(settings, domain); }, QStringLiteral("0"));
+    platform::processMessages();
+    return rank;
+}
+
 qint32 GetPageRank(const Settings& settings, const QString& domain)
 {
-    return guarded<qint32>([&] { return pageRank(settings, domain); }, 0);
+    return pageRankOutcome(settings, domain).value;
 }
 
 qint32 GetSogouRank(const Settings& settings, const QString& domain)
 {
-    const qint32 rank = guarded<qint32>([&] { return sogouRank(settings, domain); }, 0);
-    platform::processMessages();
-    return rank;
+    return sogouRankOutcome(settings, domain).value;
 }
 
 QString GetAlexaRank(const Settings& settings, const QString& domain)
 {
-    QString rank = guarded<QString>([&] { return alexaRank(settings, domain); }, QStringLiteral("0"));
-    platform::processMessages();
-    return rank;
+    return alexaRankOutcome(settings, domain).value;
 }
 
 QString GetChinaRank(const Settings& settings, const QString& domain)
 {
-    QString rank = guarded<QString>([&] { return chinaRank(settings, domain); }, QStringLiteral("0"));
-    platform::processMessages();
-    return rank;
+    return chinaRankOutcome(settings, domain).value;
 }
 
 }  // namespace marovia::lookups

@@ -2,6 +2,7 @@
 // The four rank lookups: the PageRank from the maker's service, the Sogou rating,
 // the Alexa traffic rank and the ChinaRank. None raises: a failure gives 0 or "0".
 
+#include "lookups/outcome.h"
 #include "settings/settings.h"
 
 #include <QString>
@@ -15,5 +16,11 @@ qint32 GetSogouRank(const Settings& settings, const QString& domain);
 // The rank as the service wrote it, thousands separators kept.
 QString GetAlexaRank(const Settings& settings, const QString& domain);
 QString GetChinaRank(const Settings& settings, const QString& domain);
+
+// The same four, with the reason when the answer is the fallback.
+Outcome<qint32> pageRankOutcome(const Settings& settings, const QString& domain);
+Outcome<qint32> sogouRankOutcome(const Settings& settings, const QString& domain);
+Outcome<QString> alexaRankOutcome(const Settings& settings, const QString& domain);
+Outcome<QString> chinaRankOutcome(const Settings& settings, const QString& domain);
 
 }  // namespace marovia::lookups

@@ -77,8 +77,10 @@ bool BodyReader::finishAtClose()
 
 bool BodyReader::take(QByteArrayView data)
 {
-    if (data.size() > maxBytes_ - body_.size())
+    if (data.size() > maxBytes_ - body_.size()) {
+        overCap_ = true;
         return fail(QStringLiteral("body over the size limit"));
+    }
     body_.append(data);
     return true;
 }

@@ -23,6 +23,7 @@ public:
     bool done() const { return done_; }
     QByteArray takeBody() { return std::move(body_); }
     const QString& failure() const { return failure_; }
+    bool overCap() const { return overCap_; }
 
 private:
     enum class ChunkPart { SizeLine, Data, DataEnd, Trailer };
@@ -39,6 +40,7 @@ private:
     QByteArray line_; // an unfinished chunk line
     QByteArray body_;
     bool done_ = false;
+    bool overCap_ = false;
     QString failure_;
 };
 

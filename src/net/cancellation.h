@@ -3,14 +3,14 @@
 // FetchCancelScope lives, every fetch on this thread ends with FetchCancelled as soon
 // as the scope's cancellation is raised, also the fetches that start after it.
 
-#include "net/pagefetch.h"
+#include "net/fetcherror.h"
 
 namespace marovia::net {
 
 class FetchCancelled : public FetchError {
 public:
     FetchCancelled()
-        : FetchError("cancelled")
+        : FetchError(FetchFailure::Cancelled, QString())
     {
     }
 };

@@ -51,7 +51,7 @@ HostAndPort splitAuthority(const QByteArray& authority)
         bool ok = false;
         const uint port = authority.mid(portStart).toUInt(&ok);
         if (!ok || port == 0 || port > 65535)
-            throw FetchError("not a valid port");
+            throw FetchError(FetchFailure::BadAddress, QString::fromLatin1(authority));
         parts.port = quint16(port);
     }
     return parts;
@@ -95,7 +95,9 @@ private:
     bool takeHead(QByteArrayView& data);
     bool acceptHead();
     void onClosed();
-    void fail(QString reason);
+    void fail(FetchFailure kind, QString detail);
+    void failBody();
+    QString host() const;
     void finish();
 
     const HopRequest& request_;
@@ -120,7 +122,7 @@ private:
     std::optional<BodyReader> body_;
     bool redirect_ = false;
     bool finished_ = false;
-    std::optional<QString> failure_;
+    std::optional<FetchError> failure_;
 };
 
 Transfer::Transfer(const HopRequest& request)
@@ -130,11 +132,11 @@ Transfer::Transfer(const HopRequest& request)
     connectLimit_.setSingleShot(true);
     connectLimit_.setInterval(kConnectLimitMs);
     QObject::connect(&connectLimit_, &QTimer::timeout, &connectLimit_,
-        [this] { fail(QStringLiteral("connection timed out")); });
+        [this] { fail(FetchFailure::ConnectLimit, host()); });
     readWait_.setSingleShot(true);
     readWait_.setTimerType(Qt::PreciseTimer);
     readWait_.setInterval(request.readWaitMs);
-    QObject::connect(&readWait_, &QTimer::timeout, &readWait_, [this] { fail(QStringLiteral("read timed out")); });
+    QObject::connect(&readWait_, &QTimer::timeout, &readWait_, [this] { fail(FetchFailure::ReadTimeout, QString::number(request_.readWaitMs)); });
 }
 
 Transfer::~Transfer()
@@ -149,7 +151,7 @@ Transfer::~Transfer()
 HopAnswer Transfer::run()
 {
     if (!QAbstractEventDispatcher::instance())
-        throw FetchError("no event loop on the calling thread");
+        throw FetchError(FetchFailure::NetworkError, QStringLiteral("no event loop on the calling thread"));
     throwIfCancelled();
     start();
     // Not a QEventLoop: quit() ends every running QEventLoop, which must not cut
@@ -160,7 +162,7 @@ HopAnswer Transfer::run()
         throwIfCancelled();
     }
     if (failure_)
-        throw FetchError(failure_->toStdString());
+        throw *failure_;
     HopAnswer answer;
     answer.redirect = redirect_;
     answer.location = head_.location();
@@ -201,7 +203,7 @@ void Transfer::resolved(platform::Resolution resolution)
     if (finished_)
         return;
     if (resolution.addresses.empty()) {
-        fail(QStringLiteral("could not resolve %1: %2").arg(QString::fromLatin1(request_.authority), resolution.error));
+        fail(FetchFailure::NameNotFound, host());
         return;
     }
     addresses_ = std::move(resolution.addresses);
@@ -220,7 +222,7 @@ void Transfer::connectNext()
         }
         lastConnectError_ = platform::socketErrorText(error);
     }
-    fail(QStringLiteral("could not connect to %1: %2").arg(QString::fromLatin1(request_.authority), lastConnectError_));
+    fail(FetchFailure::ConnectionRefused, host());
 }
 
 void Transfer::watchSocket()
@@ -270,7 +272,7 @@ void Transfer::sendRequest()
         if (result.outcome == StreamSocket::Outcome::WouldBlock)
             return; // the write notifier stays on
         if (result.outcome != StreamSocket::Outcome::Done) {
-            fail(QStringLiteral("could not send the request: %1").arg(platform::socketErrorText(result.error)));
+            fail(FetchFailure::NetworkError, platform::socketErrorText(result.error));
             return;
         }
         sent_ += result.bytes;
@@ -292,7 +294,7 @@ void Transfer::onReadable()
             onClosed();
             return;
         case StreamSocket::Outcome::Failed:
-            fail(QStringLiteral("connection failed: %1").arg(platform::socketErrorText(result.error)));
+            fail(FetchFailure::NetworkError, platform::socketErrorText(result.error));
             return;
         case StreamSocket::Outcome::Done:
             break;
@@ -304,7 +306,7 @@ void Transfer::onReadable()
         if (!head_.complete() && !takeHead(data))
             return;
         if (!body_->feed(data)) {
-            fail(body_->failure());
+            failBody();
             return;
         }
         if (body_->done())
@@ -324,7 +326,7 @@ bool Transfer::takeHead(QByteArrayView& data)
         if (end < 0)
             break;
         if (!head_.feed(QByteArrayView(headBytes_).sliced(lineStart, end + 1 - lineStart))) {
-            fail(head_.failure());
+            fail(FetchFailure::Malformed, head_.failure());
             return false;
         }
         lineStart = end + 1;
@@ -332,14 +334,14 @@ bool Transfer::takeHead(QByteArrayView& data)
     if (!head_.complete()) {
         headBytes_.remove(0, lineStart);
         if (received_ > kMaxHeadBytes)
-            fail(QStringLiteral("answer head too long"));
+            fail(FetchFailure::Malformed, QStringLiteral("answer head too long"));
         return false;
     }
     if (!acceptHead())
         return false;
     body_.emplace(head_.framing(), head_.contentLength(), request_.maxBodyBytes);
     if (!body_->feed(QByteArrayView(headBytes_).sliced(lineStart))) {
-        fail(body_->failure());
+        failBody();
         return false;
     }
     headBytes_.clear();
@@ -350,9 +352,9 @@ bool Transfer::acceptHead()
 {
     if (head_.isRedirect()) {
         if (!request_.followRedirects)
-            fail(QStringLiteral("redirect not followed"));
+            fail(FetchFailure::RedirectNotFollowed, QString::fromUtf8(head_.location()));
         else if (head_.location().isEmpty())
-            fail(QStringLiteral("redirect without a Location"));
+            fail(FetchFailure::Malformed, QStringLiteral("redirect without a Location"));
         else {
             // The connection is never used again, so a redirect's own body is not read.
             redirect_ = true;
@@ -361,11 +363,11 @@ bool Transfer::acceptHead()
         return false;
     }
     if (!head_.isSuccess())
-        fail(QStringLiteral("HTTP status %1").arg(head_.status()));
+        fail(FetchFailure::Status, QString::number(head_.status()));
     else if (!head_.hasValidLength())
-        fail(QStringLiteral("answer with an unusable Content-Length"));
+        fail(FetchFailure::Malformed, QStringLiteral("answer with an unusable Content-Length"));
     else if (head_.framing() == BodyFraming::Length && head_.contentLength() > request_.maxBodyBytes)
-        fail(QStringLiteral("body over the size limit"));
+        fail(FetchFailure::BodyTooLarge, QString::number(request_.maxBodyBytes));
     else
         return true;
     return false;
@@ -374,20 +376,33 @@ bool Transfer::acceptHead()
 void Transfer::onClosed()
 {
     if (!head_.complete())
-        fail(received_ == 0 ? QStringLiteral("connection closed without an answer")
-                            : QStringLiteral("answer cut short in its head"));
+        fail(FetchFailure::Malformed, received_ == 0 ? QStringLiteral("connection closed without an answer")
+                                                     : QStringLiteral("answer cut short in its head"));
     else if (!body_->finishAtClose())
-        fail(body_->failure());
+        failBody();
     else
         finish();
 }
 
-void Transfer::fail(QString reason)
+void Transfer::fail(FetchFailure kind, QString detail)
 {
     if (finished_)
         return;
-    failure_ = std::move(reason);
+    failure_.emplace(kind, std::move(detail));
     finish();
+}
+
+void Transfer::failBody()
+{
+    if (body_->overCap())
+        fail(FetchFailure::BodyTooLarge, QString::number(request_.maxBodyBytes));
+    else
+        fail(FetchFailure::Malformed, body_->failure());
+}
+
+QString Transfer::host() const
+{
+    return QString::fromLatin1(splitAuthority(request_.authority).host);
 }
 
 void Transfer::finish()

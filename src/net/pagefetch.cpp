@@ -29,7 +29,7 @@ QByteArray checkedAuthority(const QUrl& url)
 {
     if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty()
         || !url.userInfo().isEmpty())
-        throw FetchError("not a plain HTTP address");
+        throw FetchError(FetchFailure::BadAddress, url.toDisplayString());
     QByteArray authority = url.host(QUrl::FullyEncoded).toLatin1();
     if (authority.contains(':'))
         authority = '[' + authority + ']';
@@ -78,19 +78,28 @@ FetchedBody fetchBytes(const QString& host, const QString& target, const FetchOp
     for (int redirects = 0;;) {
         detail::HopAnswer answer = detail::runHop(hopRequest(address, options));
         if (!answer.redirect)
-            return { std::move(answer.body), std::move(answer.contentType) };
+            return { std::move(answer.body), std::move(answer.contentType), std::nullopt };
         if (++redirects >= kRedirectLimit)
-            return {};
+            return { {}, {}, FetchError(FetchFailure::RedirectOverLimit, QString::fromUtf8(answer.location)) };
         address = redirectAddress(address, answer.location);
     }
 }
 
 QString fetchPage(const QString& host, const QString& target, const FetchOptions& options)
 {
-    const FetchedBody body = fetchBytes(host, target, options);
+    return fetchDecodedPage(host, target, options).text;
+}
+
+FetchedPage fetchDecodedPage(const QString& host, const QString& target, const FetchOptions& options)
+{
+    FetchedBody body = fetchBytes(host, target, options);
+    FetchedPage page;
+    page.emptyBecause = std::move(body.emptyBecause);
     if (options.decoding == Decoding::Declared)
-        return text::decodeDeclared(body.bytes, body.contentType);
-    return text::decodeCodePage(body.bytes);
+        page.text = text::decodeDeclared(body.bytes, body.contentType);
+    else
+        page.text = text::decodeCodePage(body.bytes);
+    return page;
 }
 
 void setUnboundedWaitLimit(int ms)

@@ -4,11 +4,12 @@
 // blocks, pending events are processed, and a handler started meanwhile runs
 // nested and finishes before this fetch returns.
 
+#include "net/fetcherror.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace marovia::net {
 
@@ -33,15 +34,19 @@ struct FetchOptions {
 };
 
 // Every outcome other than a 2xx answer (or the redirect limit reached while
-// following) raises this.
-class FetchError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// following) raises FetchError.
 
 struct FetchedBody {
     QByteArray bytes;
     QByteArray contentType;  // of the final answer
+    // Set when the body is empty because the redirect limit was reached: no error
+    // is raised then, but the caller may still tell why nothing came.
+    std::optional<FetchError> emptyBecause;
+};
+
+struct FetchedPage {
+    QString text;
+    std::optional<FetchError> emptyBecause;
 };
 
 // Fetches http://host + target. host may carry ":port". The target is sent as
@@ -51,6 +56,7 @@ FetchedBody fetchBytes(const QString& host, const QString& target, const FetchOp
 
 // fetchBytes, decoded as the options say.
 QString fetchPage(const QString& host, const QString& target, const FetchOptions& options);
+FetchedPage fetchDecodedPage(const QString& host, const QString& target, const FetchOptions& options);
 
 // Test seam: shortens the bound of a wait the caller leaves unbounded; 0 restores
 // kUnboundedWaitLimitMs.

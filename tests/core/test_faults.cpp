@@ -235,7 +235,7 @@ TEST_F(NetworkFaultTest, AHundredMegabytePageFailsAtTheLimitWithoutHoldingIt)
         failure = error.what();
     }
     const std::optional<qint64> peak = residentPeak("VmHWM");
-    EXPECT_NE(failure.find("size limit"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("body over the cap"), std::string::npos) << failure;
     ASSERT_TRUE(peak);
     EXPECT_LT(*peak - *before, net::kMaxBodyBytes + 16 * 1024 * 1024)
         << "grew by " << (*peak - *before) / (1024 * 1024) << " MiB";

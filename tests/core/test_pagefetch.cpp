@@ -344,11 +344,11 @@ INSTANTIATE_TEST_SUITE_P(Statuses, PageFetchRejectedAnswer,
         FailureRow { "SwitchingProtocols",
             [] { return Reply::raw("HTTP/1.1 101 Switching Protocols\r\n\r\n" + okHead(1) + "x"); },
             "interim answer 101" },
-        FailureRow { "NotModified", [] { return Reply::status(304); }, "HTTP status 304" },
-        FailureRow { "Unauthorized", [] { return Reply::status(401, "who?"); }, "HTTP status 401" },
-        FailureRow { "NotFound", [] { return Reply::status(404, "none"); }, "HTTP status 404" },
-        FailureRow { "ProxyAuthenticationRequired", [] { return Reply::status(407); }, "HTTP status 407" },
-        FailureRow { "ServerError", [] { return Reply::status(500, "oops"); }, "HTTP status 500" }),
+        FailureRow { "NotModified", [] { return Reply::status(304); }, "status: 304" },
+        FailureRow { "Unauthorized", [] { return Reply::status(401, "who?"); }, "status: 401" },
+        FailureRow { "NotFound", [] { return Reply::status(404, "none"); }, "status: 404" },
+        FailureRow { "ProxyAuthenticationRequired", [] { return Reply::status(407); }, "status: 407" },
+        FailureRow { "ServerError", [] { return Reply::status(500, "oops"); }, "status: 500" }),
     [](const auto& info) { return rowName(info); });
 
 INSTANTIATE_TEST_SUITE_P(Malformed, PageFetchRejectedAnswer,
@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Malformed, PageFetchRejectedAnswer,
 
 TEST_F(PageFetchTest, ServerWithoutScriptAnswersNotFound)
 {
-    EXPECT_TRUE(mentions(failure(), "HTTP status 404"));
+    EXPECT_TRUE(mentions(failure(), "status: 404"));
 }
 
 TEST(PageFetchConnect, RefusedConnectionFails)
@@ -410,7 +410,7 @@ TEST_F(PageFetchTest, BodyOverTheLimitFails)
     server.enqueue(Reply::raw(okHead(tooLong.size()) + tooLong));
     server.enqueue(Reply::raw("HTTP/1.1 200 OK\r\n\r\n" + tooLong));
     EXPECT_FALSE(failure().empty()) << "by its length";
-    EXPECT_TRUE(mentions(failure(), "size limit")) << "up to the close";
+    EXPECT_TRUE(mentions(failure(), "body over the cap")) << "up to the close";
 }
 
 // ---- Redirects ----
@@ -517,7 +517,7 @@ TEST_F(PageFetchRedirectChain, FifteenthRedirectEndsWithAnEmptyBody)
 TEST_F(PageFetchTest, NotModifiedIsNotARedirect)
 {
     server.enqueue(Reply::status(304));
-    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), following()), "HTTP status 304"));
+    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), following()), "status: 304"));
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -555,20 +555,20 @@ TEST_F(PageFetchTest, OneGapBeyondTheBoundFails)
     server.enqueue(Reply::steps().send(okHead(8) + "half").wait(2000).send("half").close());
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), bounded(200)), "timed out"));
+    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), bounded(200)), "read time-out"));
     EXPECT_LT(clock.elapsed(), 1500) << "the fetch waited for the late piece";
 }
 
 TEST_F(PageFetchTest, FirstByteLaterThanTheBoundFails)
 {
     server.enqueue(Reply::steps().wait(2000).send(okHead(2) + "ok").close());
-    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), bounded(200)), "timed out"));
+    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), bounded(200)), "read time-out"));
 }
 
 TEST_F(PageFetchTest, SilentServerFailsAtTheBound)
 {
     server.enqueue(Reply::silent());
-    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), bounded(200)), "timed out"));
+    EXPECT_TRUE(mentions(failure(QStringLiteral("/"), bounded(200)), "read time-out"));
 }
 
 TEST_F(PageFetchTest, UnsetBoundOutlastsASlowAnswer)

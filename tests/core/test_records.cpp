@@ -59,6 +59,55 @@ TEST(DateTimeText, CarriesNoTimeZone)
     EXPECT_EQ(text, "12/20/26 1:04:05 PM");
 }
 
+// The time-zone token leaves with its brackets and separators, wherever it stands.
+struct ZoneCase {
+    const char* locale;
+    const char* timeFormat;  // the long time format without its time zone
+};
+
+class TimeWithoutZone : public ::testing::TestWithParam<ZoneCase> { };
+
+TEST_P(TimeWithoutZone, LeavesNoSeparatorOrBrackets)
+{
+    const QLocale locale(QString::fromLatin1(GetParam().locale));
+    const QDateTime moment(QDate(2026, 12, 20), QTime(15, 6, 7));
+    const QString expected = locale.toString(moment.date(), QLocale::ShortFormat) + ' '
+        + locale.toString(moment.time(), QString::fromUtf8(GetParam().timeFormat));
+    EXPECT_EQ(dateTimeText(moment, locale), expected);
+}
+
+const ZoneCase kZoneCases[] = {
+    { "C", "HH:mm:ss" },
+    { "zh_CN", "HH:mm:ss" },
+    { "be_BY", "HH:mm:ss" },
+    { "sq_AL", "h:mm:ss AP" },
+    { "eu_ES", "HH:mm:ss" },
+    { "ca_ES", "H:mm:ss" },
+    { "zh_TW", "Bh:mm:ss" },
+    { "my_MM", "HH:mm:ss" },
+    { "zh_HK", "APh:mm:ss" },
+    { "bg_BG", "H:mm:ss 'ч'." },
+    { "nds_DE", "'Klock' H.mm:ss" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, TimeWithoutZone, ::testing::ValuesIn(kZoneCases),
+    [](const ::testing::TestParamInfo<ZoneCase>& info) { return std::string(info.param.locale); });
+
+TEST(RecordLine, ControlCharactersBecomeOneBlankEach)
+{
+    RecordValues values;
+    for (std::size_t i = 0; i < values.counts.size(); ++i)
+        values.counts[i] = QString::number(i + 1);
+    values.counts[0] = "1\r\n2";
+    values.counts[3] = "\t4";
+    values.pageRank = "6";
+    values.sogouRating = 85;
+    values.alexaRank = QString("7") + QChar(0x85) + "7";
+    values.chinaRank = "12\n345";
+    values.queryTime = "t";
+    EXPECT_EQ(buildRecordLine(values), "1  2/2,3/ 4,5/6,7/8,9/10,11/12,13/14,6,85,7 7,12 345,t");
+}
+
 struct SplitCase {
     const char* name;
     QString line;

@@ -298,7 +298,10 @@ TEST_P(DataFolderFault, ARecordLineThatCannotBeWrittenLeavesTheFileWholeAndTheRu
              &context.settings.youdaoHost, &context.settings.bingHost, &context.settings.alexaHost,
              &context.settings.chinaRankHost, &context.settings.makerHost })
         *host = server.hostPort();
-    server.setHandler([](const Request&) { return Reply::status(404); });
+    // Every service fails but the PageRank service, which answers 0: the run records its line.
+    server.setHandler([](const Request& request) {
+        return request.target.startsWith("/pr/") ? Reply::ok("<strong>0</strong>") : Reply::status(404);
+    });
     const QDateTime moment(QDate(2026, 12, 20), QTime(13, 4, 5));
     context.now = [moment] { return moment; };
 

@@ -178,6 +178,7 @@ const Name kNames[] = {
     { "TfrmMain", "bsSkinPanel4", u"ChinaRank" },
     { "TfrmMain", "bsSkinStdLabel4", u"ChinaRank：" },
     { "TfrmMain", "lblChinaRank", u"ChinaRank" },
+    { "TfrmMain", "lblQueryNote", u"查询提示" },
     { "TfrmManiSite", "captionClose", u"关闭" },
     { "TfrmManiSite", "MoUrl", u"站点列表" },
     { "TfrmManiSite", "brnSave", u"保存" },
@@ -432,6 +433,32 @@ TEST_F(KeyboardTest, EnterOrSpaceOnALinkOpensTheMakersSite)
         EXPECT_EQ(browserStarts, QStringList({ "http://" + kMakerHost, "http://" + kMakerHost }));
         window->hide();
     }
+}
+
+TEST_F(KeyboardTest, CtrlOneToSixPressTheToolbarButtonsInOrder)
+{
+    TfrmMain& main = windows->main;
+    QToolButton* const toolbar[] = { main.btnSite, main.bsSkinSpeedButton1, main.bsSkinSpeedButton2,
+        main.bsSkinSpeedButton3, main.bsSkinSpeedButton4, main.bsSkinSpeedButton5 };
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i + 1);
+        showActive(&main);
+        int clicks = 0;
+        const auto counter = QObject::connect(toolbar[i], &QToolButton::clicked, [&] { ++clicks; });
+        QTest::keyClick(&main, Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+        // A shortcut presses the button as a click does, released a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }));
+        QObject::disconnect(counter);
+    }
+}
+
+TEST_F(KeyboardTest, TheGridReachedByTabShowsItsFocusOnACell)
+{
+    TfrmMain& main = windows->main;
+    showActive(&main);
+    main.StringGD->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(main.StringGD->selectedItems().size(), 1);
+    EXPECT_EQ(main.StringGD->selectedItems().front(), main.StringGD->item(1, 1));
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "common/accessibility.h"
 
+#include "common/failuremark.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDynamicPropertyChangeEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QShortcut>
 
 namespace marovia::forms {
@@ -41,6 +45,23 @@ QAccessibleInterface* valueLabelFactory(const QString& className, QObject* objec
 }
 
 } // namespace
+
+bool ValueLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "failed")
+        setContentsMargins(0, 0, hasFailureMark(this) ? kFailureMarkSize + 3 : 0, 0);
+    return QLabel::event(event);
+}
+
+void ValueLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFailureMark(this))
+        return;
+    QPainter painter(this);
+    paintFailureMark(painter, rect());
+}
 
 void closeOnEscape(QWidget* window)
 {

@@ -9,11 +9,21 @@ namespace marovia::forms {
 
 // A label that shows a value beside its caption label (the Alexa rank, the ChinaRank).
 // Screen readers read it as its accessible name followed by the value, and the value
-// alone as its value, so an empty one still has a name.
+// alone as its value, so an empty one still has a name. A value is shown as plain text,
+// whatever it starts with.
 class ValueLabel : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit ValueLabel(QWidget* parent = nullptr)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+    }
+
+protected:
+    // A failed value (see markFailure) keeps room for its warning mark after the text.
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Escape closes a side window, as the close button of its caption does (closing hides it).

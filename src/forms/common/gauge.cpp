@@ -1,5 +1,7 @@
 #include "common/gauge.h"
 
+#include "common/failuremark.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyleOptionProgressBar>
@@ -33,6 +35,8 @@ void Gauge::paintEvent(QPaintEvent*)
     initStyleOption(&option);
     option.textVisible = false;
     painter.drawControl(QStyle::CE_ProgressBar, option);
+    if (hasFailureMark(this))
+        paintFailureMark(painter, rect().adjusted(1, 1, -2, -1));
 
     // The text changes colour where the bar lies under it, so it reads on green and on white.
     const QRect inner = rect().adjusted(1, 1, -1, -1);

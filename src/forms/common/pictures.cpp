@@ -342,6 +342,42 @@ QPixmap pageRankPicture(int n, qreal dpr)
     });
 }
 
+namespace {
+void drawWarning(QPainter& p)
+{
+    QPainterPath triangle;
+    triangle.moveTo(8, 1.5);
+    triangle.lineTo(15, 14.5);
+    triangle.lineTo(1, 14.5);
+    triangle.closeSubpath();
+    p.setPen(pen(QColor(0x9a, 0x5b, 0x00), 1.0));
+    p.setBrush(QColor(0xf5, 0xb8, 0x2e));
+    p.drawPath(triangle);
+    p.setPen(pen(QColor(0x33, 0x24, 0x00), 1.8));
+    p.drawLine(QPointF(8, 5.5), QPointF(8, 9.8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x33, 0x24, 0x00));
+    p.drawEllipse(QPointF(8, 12.3), 1.1, 1.1);
+}
+} // namespace
+
+QIcon warningIcon()
+{
+    static const QIcon icon = drawnIcon(drawWarning);
+    return icon;
+}
+
+QPixmap failedPageRankPicture(qreal dpr)
+{
+    const QPixmap zero = pageRankPicture(0, dpr);
+    return paint(QSize(70, 16), dpr, [&zero](QPainter& p) {
+        p.setOpacity(0.45);
+        p.drawPixmap(0, 0, zero);
+        p.setOpacity(1.0);
+        warningIcon().paint(&p, QRect(53, 1, 14, 14));
+    });
+}
+
 QIcon captionIcon(CaptionGlyph glyph, const QColor& color)
 {
     return QIcon(new DrawnIconEngine(QSize(16, 16), [glyph, color](QPainter& p, int) {

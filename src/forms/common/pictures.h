@@ -33,6 +33,12 @@ QIcon menuIcon(int index);
 // screen's.
 QPixmap pageRankPicture(int n, qreal dpr = 0);
 
+// The warning mark of a failed lookup, 16 x 16: an amber triangle with "!".
+QIcon warningIcon();
+// The picture of a failed PageRank lookup, 70 x 16: picture 0 muted, the warning mark over
+// its empty bar.
+QPixmap failedPageRankPicture(qreal dpr = 0);
+
 enum class CaptionGlyph { Minimize, RollUp, RollDown, Close };
 // The glyphs of the caption bar's buttons, 16 x 16, in the given colour.
 QIcon captionIcon(CaptionGlyph glyph, const QColor& color);

@@ -1,12 +1,12 @@
 #include "common/stringgrid.h"
 
-#include <QHeaderView>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QScrollBar>
-#include <QStyleOptionViewItem>
+#include "common/failuremark.h"
+#include "common/pictures.h"
 
-#include <algorithm>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+
 #include <cmath>
 
 namespace marovia::forms {
@@ -31,191 +31,17 @@ StringGrid::StringGrid(QWidget* parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setTextElideMode(Qt::ElideNone);
-    // The grid paints every pixel of its viewport itself, so a repainted cell does not
-    // make the window, its panels and the grid's frame paint beneath it first.
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setIconSize(QSize(kFailureMarkSize, kFailureMarkSize));
 }
 
-// Paints as the table view's own painting with the styled delegate does, with the fixed
-// cells flat in the header colours and no focus frame, but keeps each cell's text layout.
-void StringGrid::paintEvent(QPaintEvent* event)
+// Reached by the keyboard, the grid shows where its focus is: on the first data cell
+// when no cell is selected yet.
+void StringGrid::focusInEvent(QFocusEvent* event)
 {
-    // Painting is clipped to the region, so the whole of its bounding rectangle is painted
-    // at once: a run's cleared cells make a region of many small rectangles.
-    const QRegion& region = event->region();
-    QPainter painter(viewport());
-    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent))
-        painter.fillRect(region.boundingRect(), palette().brush(QPalette::Base));
-    // Moved to a screen of another scale, the grid paints once more, with the right frame
-    // beneath, at the next pass of the event loop.
-    if (keepOpaqueOnWholePixels())
-        QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
-    if (rowCount() == 0 || columnCount() == 0)
-        return;
-
-    const GridLook& look = this->look();
-    const QHeaderView* columns = horizontalHeader();
-    const QHeaderView* rows = verticalHeader();
-    QRect area = region.boundingRect();
-    area.setRight(std::min(area.right(), columns->length() - columns->offset() - 1));
-    area.setBottom(std::min(area.bottom(), rows->length() - rows->offset() - 1));
-    const std::optional<CellSpan> cells = area.isValid() ? cellsIn(area) : std::nullopt;
-    if (!cells)
-        return;
-    for (int row = cells->firstRow; row <= cells->lastRow; ++row) {
-        for (int col = cells->firstCol; col <= cells->lastCol; ++col) {
-            if (region.intersects(cellRect(col, row)))
-                paintCell(painter, look, col, row);
-        }
-    }
-    for (QRect part : region) {
-        part.setRight(std::min(part.right(), area.right()));
-        part.setBottom(std::min(part.bottom(), area.bottom()));
-        if (part.isValid())
-            paintGridLines(painter, look, part);
-    }
-}
-
-// At a fractional scale the grid's frame and the viewport's edge share a row of device
-// pixels, in which the frame must show through: there the viewport stays transparent and
-// the frame beneath it is painted first, as for any transparent widget.
-bool StringGrid::keepOpaqueOnWholePixels()
-{
-    const qreal ratio = viewport()->devicePixelRatioF();
-    const bool wholePixels = ratio == std::floor(ratio);
-    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent) == wholePixels)
-        return false;
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, wholePixels);
-    return true;
-}
-
-void StringGrid::showEvent(QShowEvent* event)
-{
-    keepOpaqueOnWholePixels();
-    QTableWidget::showEvent(event);
-}
-
-const StringGrid::GridLook& StringGrid::look()
-{
-    // The state a style sheet's rules can depend on; taking the whole view option for every
-    // repainted cell costs more than painting the cell.
-    QStyle::State state = QStyle::State_None;
-    if (isEnabled())
-        state |= QStyle::State_Enabled;
-    if (isActiveWindow())
-        state |= QStyle::State_Active;
-    if (hasFocus())
-        state |= QStyle::State_HasFocus;
-    if (underMouse())
-        state |= QStyle::State_MouseOver;
-    if (lookTaken_ && state == lookState_)
-        return look_;
-    initViewItemOption(&look_.option);
-    look_.gridColor
-        = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &look_.option, this)));
-    look_.textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    look_.leftTopLines = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &look_.option, this);
-    lookTaken_ = true;
-    lookState_ = state;
-    return look_;
-}
-
-void StringGrid::changeEvent(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::PaletteChange:
-    case QEvent::StyleChange:
-    case QEvent::LayoutDirectionChange:
-    case QEvent::LocaleChange:
-        lookTaken_ = false;
-        break;
-    default:
-        break;
-    }
-    QTableWidget::changeEvent(event);
-}
-
-std::optional<StringGrid::CellSpan> StringGrid::cellsIn(const QRect& area) const
-{
-    const int firstRow = rowAt(area.top());
-    if (firstRow < 0)
-        return std::nullopt;
-    const int lastRow = rowAt(area.bottom()) < 0 ? rowCount() - 1 : rowAt(area.bottom());
-    const int firstCol = std::max(columnAt(area.left()), 0);
-    const int lastCol = columnAt(area.right()) < 0 ? columnCount() - 1 : columnAt(area.right());
-    return CellSpan { firstCol, lastCol, firstRow, lastRow };
-}
-
-QRect StringGrid::cellRect(int col, int row) const
-{
-    return { columnViewportPosition(col), rowViewportPosition(row), columnWidth(col) - 1,
-        rowHeight(row) - 1 };
-}
-
-void StringGrid::paintCell(QPainter& painter, const GridLook& look, int col, int row)
-{
-    const QTableWidgetItem* cell = cellItem(col, row);
-    if (!cell || isColumnHidden(col) || isRowHidden(row))
-        return;
-    const QRect rect = cellRect(col, row);
-    const QString text = cell->text();
-    if (isFixedCell(col, row)) {
-        painter.fillRect(rect, fixedColor_);
-        painter.setPen(fixedColor_.lighter(112));
-        painter.drawLine(rect.topLeft(), rect.topRight());
-        painter.setPen(fixedTextColor_);
-        painter.setFont(look.option.font);
-        painter.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignCenter, text);
-        return;
-    }
-    const bool enabled = (look.option.state & QStyle::State_Enabled) && (cell->flags() & Qt::ItemIsEnabled);
-    const bool active = look.option.state & QStyle::State_Active;
-    const bool selected = selectionModel()->isSelected(indexFromItem(cell));
-    const QPalette::ColorGroup group = !enabled ? QPalette::Disabled
-        : active                                ? QPalette::Active
-                                                : QPalette::Inactive;
-    if (selected) {
-        const QPalette::ColorGroup fillGroup = !isEnabled() ? QPalette::Disabled
-            : active                                        ? QPalette::Active
-                                                            : QPalette::Inactive;
-        painter.fillRect(rect, look.option.palette.brush(fillGroup, QPalette::Highlight));
-    }
-    if (text.isEmpty())
-        return;
-    painter.save();
-    painter.setClipRect(rect);
-    painter.setPen(look.option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    layouts_.draw(painter, quint64(quint32(row)) << 32 | quint32(col), text, look.option.font,
-        rect.adjusted(look.textMargin, 0, -look.textMargin, 0), Qt::Alignment(cell->textAlignment()),
-        textElideMode(), look.option.direction);
-    painter.restore();
-}
-
-void StringGrid::paintGridLines(QPainter& painter, const GridLook& look, const QRect& area)
-{
-    const std::optional<CellSpan> cells = showGrid() ? cellsIn(area) : std::nullopt;
-    if (!cells)
-        return;
-    const auto [firstCol, lastCol, firstRow, lastRow] = *cells;
-    // Only lines that cross the area are drawn: a repainted cell's area stops short of them.
-    painter.setPen(QPen(look.gridColor, 1, gridStyle()));
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const int y = rowViewportPosition(row) + rowHeight(row) - 1;
-        if (!isRowHidden(row) && y >= area.top() && y <= area.bottom())
-            painter.drawLine(QLineF(area.left(), y, area.right(), y).translated(0.5, 0.5));
-    }
-    for (int col = firstCol; col <= lastCol; ++col) {
-        const int x = columnViewportPosition(col) + columnWidth(col) - 1;
-        if (!isColumnHidden(col) && x >= area.left() && x <= area.right())
-            painter.drawLine(QLineF(x, area.top(), x, area.bottom()).translated(0.5, 0.5));
-    }
-    if (!look.leftTopLines)
-        return;
-    if (rowViewportPosition(firstRow) == area.top())
-        painter.drawLine(area.left(), area.top(), area.right(), area.top());
-    if (columnViewportPosition(firstCol) == area.left())
-        painter.drawLine(area.left(), area.top(), area.left(), area.bottom());
+    if (event->reason() != Qt::MouseFocusReason && selectedItems().isEmpty() && rowCount() > 1
+        && columnCount() > 1)
+        setCurrentCell(1, 1);
+    QTableWidget::focusInEvent(event);
 }
 
 void StringGrid::setGridSize(int cols, int rows)
@@ -232,6 +58,20 @@ void StringGrid::setGridSize(int cols, int rows)
             cell->setFlags(
                 isFixedCell(col, row) ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             setItem(row, col, cell);
+        }
+    }
+    dressFixedCells();
+}
+
+void StringGrid::dressFixedCells()
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        for (int col = 0; col < columnCount(); ++col) {
+            QTableWidgetItem* cell = cellItem(col, row);
+            if (cell && isFixedCell(col, row)) {
+                cell->setBackground(fixedColor_);
+                cell->setForeground(fixedTextColor_);
+            }
         }
     }
 }
@@ -251,6 +91,24 @@ void StringGrid::setCells(int col, int row, const QString& text)
 {
     if (QTableWidgetItem* cell = cellItem(col, row))
         cell->setText(text);
+}
+
+void StringGrid::setCellFailure(int col, int row, const QString& reason)
+{
+    QTableWidgetItem* cell = cellItem(col, row);
+    if (!cell)
+        return;
+    const bool failed = !reason.isEmpty();
+    cell->setToolTip(reason);
+    cell->setData(Qt::AccessibleDescriptionRole, failed ? QVariant(reason) : QVariant());
+    cell->setForeground(failed ? QBrush(kFailedTextColor) : QBrush());
+    cell->setIcon(failed ? warningIcon() : QIcon());
+}
+
+QString StringGrid::cellFailure(int col, int row) const
+{
+    const QTableWidgetItem* cell = cellItem(col, row);
+    return cell ? cell->toolTip() : QString();
 }
 
 void StringGrid::repaintCell(int col, int row)
@@ -278,16 +136,22 @@ void StringGrid::setDefaultRowHeight(int h)
         setRowHeight(row, h);
 }
 
+void StringGrid::fillHeightWithRows()
+{
+    verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 void StringGrid::setFixedColor(const QColor& color)
 {
     fixedColor_ = color;
-    viewport()->update();
+    dressFixedCells();
 }
 
 void StringGrid::setFixedTextColor(const QColor& color)
 {
     fixedTextColor_ = color;
-    viewport()->update();
+    dressFixedCells();
 }
 
 void StringGrid::setHorizontalScroller(QScrollBar* bar)

@@ -2,15 +2,11 @@
 // A grid of text cells addressed as (column, row), whose first row and first column
 // are fixed header cells. Qt's own headers stay hidden; the fixed cells are ordinary
 // cells drawn in the header colours (skin properties fixedColor and fixedTextColor).
-
-#include "common/celltext.h"
+// The table view paints everything itself; the skin dresses it.
 
 #include <QColor>
 #include <QPointer>
-#include <QStyleOptionViewItem>
 #include <QTableWidget>
-
-#include <optional>
 
 class QScrollBar;
 
@@ -26,6 +22,10 @@ public:
     void setGridSize(int cols, int rows);
     QString Cells(int col, int row) const;
     void setCells(int col, int row, const QString& text);
+    // Marks the cell's answer as the fallback of a failed lookup (see markFailure); an
+    // empty reason takes the mark away.
+    void setCellFailure(int col, int row, const QString& reason);
+    QString cellFailure(int col, int row) const;
     // Paints the cell now, not at the next pass of the event loop. Only that cell's area
     // is painted: the rest of the grid has not changed.
     void repaintCell(int col, int row);
@@ -33,6 +33,8 @@ public:
     // Gives every column the width, as a new default does.
     void setDefaultColWidth(int w);
     void setDefaultRowHeight(int h);
+    // The rows share the grid's whole height, so no blank strip stays under the last one.
+    void fillHeightWithRows();
 
     // Hands sideways scrolling to an outside bar: the grid's own horizontal bar is hidden
     // and the outside bar's range is mapped onto the grid's scroll range, both ways.
@@ -46,40 +48,16 @@ public:
     void setFixedTextColor(const QColor& color);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
-    // What painting needs of the style. It is asked again only when the widget's font,
-    // palette, style or state has changed since.
-    struct GridLook {
-        QStyleOptionViewItem option;
-        QColor gridColor;
-        int textMargin = 0;
-        bool leftTopLines = false;
-    };
-
-    const GridLook& look();
-    bool keepOpaqueOnWholePixels();
     QTableWidgetItem* cellItem(int col, int row) const;
-    QRect cellRect(int col, int row) const;
-    // The rows and columns that a rectangle of the viewport reaches into.
-    struct CellSpan {
-        int firstCol, lastCol, firstRow, lastRow;
-    };
-    std::optional<CellSpan> cellsIn(const QRect& area) const;
-    void paintCell(QPainter& painter, const GridLook& look, int col, int row);
-    void paintGridLines(QPainter& painter, const GridLook& look, const QRect& area);
+    void dressFixedCells();
     void scrollerMoved(int value);
     void ownScrollMoved(int value);
 
     QColor fixedColor_ { 0xe4, 0xe9, 0xef };
     QColor fixedTextColor_ { 0x2d, 0x3e, 0x50 };
-    GridLook look_;
-    bool lookTaken_ = false;
-    QStyle::State lookState_ = QStyle::State_None;
-    CellTextLayouts layouts_;
     QPointer<QScrollBar> scroller_;
     bool syncing_ = false;
 };

@@ -52,11 +52,17 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     bsSkinPanel4 = ui.bsSkinPanel4;
     bsSkinStdLabel4 = ui.bsSkinStdLabel4;
     lblChinaRank = ui.lblChinaRank;
+    lblQueryNote = ui.lblQueryNote;
 
     QToolButton* const toolbar[] = { btnSite, bsSkinSpeedButton1, bsSkinSpeedButton2, bsSkinSpeedButton3,
         bsSkinSpeedButton4, bsSkinSpeedButton5 };
-    for (int i = 0; i < 6; ++i)
+    // Ctrl+1 to Ctrl+6 in toolbar order, named in the tooltips.
+    for (int i = 0; i < 6; ++i) {
         toolbar[i]->setIcon(toolbarIcon(i));
+        toolbar[i]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+        toolbar[i]->setToolTip(QStringLiteral("%1（%2）").arg(
+            toolbar[i]->toolTip(), toolbar[i]->shortcut().toString(QKeySequence::NativeText)));
+    }
 
     txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
     // The box keeps the text as typed: a list entry that differs only in letter case is
@@ -65,8 +71,10 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     StringGD->setGridSize(3, 8);
     StringGD->setDefaultColWidth(69);
     StringGD->setDefaultRowHeight(20);
+    StringGD->fillHeightWithRows();
     ImagePR->setScaledContents(false);
     SouGouRankG->hide();
+    lblQueryNote->hide();
 
     growLabelsToText(clientArea());
 

@@ -7,6 +7,8 @@
 #include "common/skinwindow.h"
 #include "common/stringgrid.h"
 
+#include "lookups/outcome.h"
+
 #include "ui_mainFrm.h"
 
 #include <optional>
@@ -32,6 +34,7 @@ class SiteWatch;
 enum class QueryRunEnd {
     Rejected,  // empty or malformed site text: the default site text was put into the box
     Stopped,   // the user stopped it: the remaining cells stay empty, nothing was recorded
+    AllFailed, // no lookup answered: nothing was recorded, the window says so
     Finished,
 };
 
@@ -104,6 +107,7 @@ public:
     QFrame* bsSkinPanel4;
     QLabel* bsSkinStdLabel4;
     QLabel* lblChinaRank;
+    QLabel* lblQueryNote;  // under the ranks: a run in which every lookup failed
 
     QSystemTrayIcon* bsTrayIcon = nullptr;
     QMenu* bsPmenu = nullptr;
@@ -128,7 +132,9 @@ private:
     std::optional<qint32> showRanks(const QString& site);
     bool stopRequested() const;
     void showDefaultSite();
-    void showRankText(QLabel* label, const QString& text);
+    void showRankText(QLabel* label, const lookups::Outcome<QString>& answer);
+    void countFailure(const QString& reason);
+    void showRunNote(const QString& note);
     void saveListedSite(const QString& site, qint32 pageRank);
     QString sitePageAddress(const QString& site) const;
     void startBrowser(const QString& address);
@@ -138,6 +144,7 @@ private:
     Ui::TfrmMain ui;
     bool running_ = false;
     net::FetchCancellation* cancellation_ = nullptr;  // the running query's
+    int failedLookups_ = 0;                           // of the running query
     bool trayAvailable_ = false;
     SiteWatch* siteWatch_ = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "mainFrm/mainFrm.h"
 
+#include "common/failuremark.h"
 #include "common/panelface.h"
 #include "common/pictures.h"
 #include "data/recordfile.h"
@@ -38,13 +39,16 @@ void paintChangesNow(QWidget* window)
     QCoreApplication::sendEvent(window, &request);
 }
 
-// The eleven PageRank pictures are drawn once for each scale they are shown at.
-QPixmap pageRankPictureFor(int n, qreal dpr)
+// The eleven PageRank pictures, and that of a failed lookup, are drawn once for each
+// scale they are shown at.
+QPixmap pageRankPictureFor(const lookups::Outcome<qint32>& pageRank, qreal dpr)
 {
-    const QString key = QStringLiteral("marovia-pagerank-%1@%2").arg(n).arg(dpr);
+    const bool failed = pageRank.failed();
+    const QString key = failed ? QStringLiteral("marovia-pagerank-failed@%1").arg(dpr)
+                               : QStringLiteral("marovia-pagerank-%1@%2").arg(pageRank.value).arg(dpr);
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
-        picture = pageRankPicture(n, dpr);
+        picture = failed ? failedPageRankPicture(dpr) : pageRankPicture(pageRank.value, dpr);
         QPixmapCache::insert(key, picture);
     }
     return picture;
@@ -60,6 +64,8 @@ void showNow(QWidget* control)
 }
 
 const QString kQueryCaption = QStringLiteral("查   询");
+const QString kAllFailedNote = QStringLiteral("全部查询失败，未保存记录");
+constexpr int kLookupCount = 18;
 const QString kStopCaption = QStringLiteral("停   止");
 
 // For as long as it lives the site box is disabled and the query button reads "停   止".
@@ -118,6 +124,7 @@ QueryRunEnd TfrmMain::runQuery()
 {
     if (running_)
         return QueryRunEnd::Rejected;
+    showRunNote(QString());
     const bool clearing = !StringGD->Cells(1, 1).isEmpty();
     if (clearing)
         clearResults();
@@ -133,11 +140,13 @@ QueryRunEnd TfrmMain::runQuery()
     const net::FetchCancelScope cancelScope(cancellation);
     running_ = true;
     cancellation_ = &cancellation;
+    failedLookups_ = 0;
     const auto notRunning = qScopeGuard([this] {
         running_ = false;
         cancellation_ = nullptr;
     });
     ImagePR->clear();
+    markFailure(ImagePR, QString());
     // The cleared display goes to the screen with the locked button and site box, in one paint.
     if (clearing)
         paintChangesNow(this);
@@ -146,6 +155,11 @@ QueryRunEnd TfrmMain::runQuery()
     const std::optional<qint32> pageRank = showRanks(site);
     if (!pageRank)
         return QueryRunEnd::Stopped;
+    // A run in which nothing answered says so instead of recording a line of zeros.
+    if (failedLookups_ == kLookupCount) {
+        showRunNote(kAllFailedNote);
+        return QueryRunEnd::AllFailed;
+    }
     saveListedSite(site, *pageRank);
     return QueryRunEnd::Finished;
 }
@@ -159,12 +173,17 @@ void TfrmMain::showDefaultSite()
 
 void TfrmMain::clearResults()
 {
-    for (int index = 0; index < 14; ++index)
+    for (int index = 0; index < 14; ++index) {
         StringGD->setCells(countColumn(index), countRow(index), QString());
+        StringGD->setCellFailure(countColumn(index), countRow(index), QString());
+    }
     ImagePR->hide();
     SouGouRankG->hide();
     lblAlexaRank->clear();
     lblChinaRank->clear();
+    for (QWidget* display : { static_cast<QWidget*>(ImagePR), static_cast<QWidget*>(SouGouRankG),
+             static_cast<QWidget*>(lblAlexaRank), static_cast<QWidget*>(lblChinaRank) })
+        markFailure(display, QString());
 }
 
 // False when the user stopped the run: the stopped query's cell and the later ones stay empty.
@@ -172,10 +191,13 @@ bool TfrmMain::runCountQueries(const QString& site)
 {
     const auto& rows = lookups::countQueryRows();
     for (int index = 0; index < int(rows.size()); ++index) {
-        const QString answer = lookups::runCountQuery(rows[std::size_t(index)], context_.settings, site);
+        const lookups::Outcome<QString> answer
+            = lookups::countQueryOutcome(rows[std::size_t(index)], context_.settings, site);
         if (stopRequested())
             return false;
-        StringGD->setCells(countColumn(index), countRow(index), answer);
+        countFailure(answer.reason);
+        StringGD->setCells(countColumn(index), countRow(index), answer.value);
+        StringGD->setCellFailure(countColumn(index), countRow(index), answer.reason);
         StringGD->repaintCell(countColumn(index), countRow(index));
     }
     return true;
@@ -185,39 +207,64 @@ bool TfrmMain::runCountQueries(const QString& site)
 std::optional<qint32> TfrmMain::showRanks(const QString& site)
 {
     const Settings& settings = context_.settings;
-    const qint32 pageRank = lookups::GetPageRank(settings, site);
+    const lookups::Outcome<qint32> pageRank = lookups::pageRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
+    countFailure(pageRank.reason);
     ImagePR->setPixmap(pageRankPictureFor(pageRank, ImagePR->devicePixelRatioF()));
-    ImagePR->setAccessibleDescription(QString::number(pageRank));
+    markFailure(ImagePR, pageRank.reason);
+    if (!pageRank.failed())
+        ImagePR->setAccessibleDescription(QString::number(pageRank.value));
     fillWithPanelFace(ImagePR);
     showNow(ImagePR);
 
-    const qint32 sogouRating = lookups::GetSogouRank(settings, site);
+    const lookups::Outcome<qint32> sogouRating = lookups::sogouRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
-    SouGouRankG->setProgress(sogouRating);
+    countFailure(sogouRating.reason);
+    SouGouRankG->setProgress(sogouRating.value);
+    markFailure(SouGouRankG, sogouRating.reason);
     fillWithPanelFace(SouGouRankG);
     showNow(SouGouRankG);
 
-    const QString alexaRank = lookups::GetAlexaRank(settings, site);
+    const lookups::Outcome<QString> alexaRank = lookups::alexaRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
     showRankText(lblAlexaRank, alexaRank);
-    const QString chinaRank = lookups::GetChinaRank(settings, site);
+    const lookups::Outcome<QString> chinaRank = lookups::chinaRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
     showRankText(lblChinaRank, chinaRank);
-    return pageRank;
+    return pageRank.value;
 }
 
 // The rank labels grow with their text.
-void TfrmMain::showRankText(QLabel* label, const QString& text)
+void TfrmMain::showRankText(QLabel* label, const lookups::Outcome<QString>& answer)
 {
-    label->setText(text);
+    countFailure(answer.reason);
+    label->setText(answer.value);
+    markFailure(label, answer.reason);
     label->adjustSize();
     fillWithPanelFace(label);
     label->repaint();
+}
+
+void TfrmMain::countFailure(const QString& reason)
+{
+    if (!reason.isEmpty())
+        ++failedLookups_;
+}
+
+// The note under the ranks shows until the next run; the window grows to hold it.
+void TfrmMain::showRunNote(const QString& note)
+{
+    if (note.isEmpty() == lblQueryNote->isHidden())
+        return;
+    lblQueryNote->setText(note);
+    lblQueryNote->setVisible(!note.isEmpty());
+    const QSize client = clientArea()->size();
+    const int noteHeight = lblQueryNote->height() + 2;
+    setClientSize(client.width(), client.height() + (note.isEmpty() ? -noteHeight : noteHeight));
 }
 
 void TfrmMain::saveListedSite(const QString& site, qint32 pageRank)
