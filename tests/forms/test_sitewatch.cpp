@@ -209,6 +209,24 @@ TEST_F(SiteWatchTest, WithATrayTheMessageOpensTheHistoryAtTheFirstMove)
     EXPECT_EQ(frmJilu->urlList->currentItem()->text(), "cd.test");
 }
 
+TEST_F(SiteWatchTest, AFailedLookupIsNoMoveAndASiteWhereAllFailedRecordsNothing)
+{
+    writeRecord("cd.test", recordLine(countsWithBaidu("500"), kMorning.addDays(-1)));
+    server.setHandler([this](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        const bool cdBaidu = index == kRequestsPerSite; // would read as a fall from 500 to 0
+        const bool efAll = index >= 2 * kRequestsPerSite;
+        return cdBaidu || efAll ? Reply::status(404) : answer(index % kRequestsPerSite);
+    });
+    window->N11Click();
+    EXPECT_EQ(server.requests().size(), std::size_t(3 * kRequestsPerSite));
+    EXPECT_TRUE(watch().lastSummary().moved.isEmpty());
+    EXPECT_EQ(recordLines("cd.test").size(), 2);
+    EXPECT_EQ(recordLines("cd.test").last().left(7), "0/2000,");
+    EXPECT_TRUE(recordLines("ef.test").isEmpty());
+    EXPECT_EQ(watch().lastSummary().ran, QStringList({ "ab.test", "cd.test", "ef.test" }));
+}
+
 TEST_F(SiteWatchTest, ProgressShowsInTheTrayToolTip)
 {
     QStringList tips;

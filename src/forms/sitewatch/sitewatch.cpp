@@ -2,6 +2,7 @@
 
 #include "Jilu/Jilu.h"
 #include "common/errorbox.h"
+#include "common/failuremark.h"
 #include "mainFrm/mainFrm.h"
 #include "sitewatch/batchsummary.h"
 #include "sitewatch/schedule.h"
@@ -17,6 +18,19 @@ namespace marovia::forms {
 namespace {
 
 const QString kTrayToolTip = QStringLiteral("Marovia");
+
+// Which lookups of the run just shown gave their fallback: the main window marks them.
+watch::LookupFailures failuresShown(const TfrmMain& window)
+{
+    watch::LookupFailures failed;
+    for (int i = 0; i < 14; ++i)
+        failed.counts[std::size_t(i)] = !window.StringGD->cellFailure(1 + i % 2, 1 + i / 2).isEmpty();
+    failed.pageRank = hasFailureMark(window.ImagePR);
+    failed.sogouRank = hasFailureMark(window.SouGouRankG);
+    failed.alexaRank = hasFailureMark(window.lblAlexaRank);
+    failed.chinaRank = hasFailureMark(window.lblChinaRank);
+    return failed;
+}
 
 void showWindow(QWidget* window)
 {
@@ -75,7 +89,9 @@ watch::SiteRun SiteWatch::querySite(const QString& site)
     const QueryRunEnd end = window_->querySite(site);
     // The run gives the button and the box back; the pause that follows is still the batch's.
     showBatchLock(true);
-    return { end == QueryRunEnd::Finished, {} };
+    // A run in which every lookup failed records nothing, so nothing can have moved.
+    const bool completed = end == QueryRunEnd::Finished || end == QueryRunEnd::AllFailed;
+    return { completed, end == QueryRunEnd::Finished ? failuresShown(*window_) : watch::LookupFailures {} };
 }
 
 void SiteWatch::showProgress(int place, int total, const QString& site)
