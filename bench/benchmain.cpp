@@ -22,6 +22,7 @@ void registerQueryRunBenchmarks();
 void registerEventLoopBenchmarks();
 void registerTextBenchmarks();
 void registerProcessBenchmarks();
+void registerBatchBenchmarks();
 } // namespace marovia::bench
 
 using namespace marovia::bench;
@@ -71,6 +72,13 @@ medians.
   the launcher.
 - **Resident memory**: VmRSS of the launcher 300 ms after one query run of the listed site.
   Baseline: VmRSS of the bare program 300 ms after its window is shown.
+- **Batch**: the real `TfrmMain` as for the query run, 100 listed sites ("s000.test" to
+  "s099.test"), the pause between sites at zero; one iteration is `N11Click()` ("查询全部站点"),
+  which returns once the hundredth record line is appended. The figure is its time divided by
+  100. Baseline: one `querySite` of the first listed site in the same window with the same list.
+- **Resident memory after a batch**: the launcher with a sites list of the first site only
+  runs the batch and reads its own VmRSS 300 ms later; then, with the hundred sites listed, the
+  batch again and VmRSS 300 ms after it. The figure is the second against the first.
 )";
 
 QString markdown(const QString& table, const QString& machine)
@@ -123,6 +131,7 @@ int main(int argc, char** argv)
     registerEventLoopBenchmarks();
     registerTextBenchmarks();
     registerProcessBenchmarks();
+    registerBatchBenchmarks();
     benchmark::Initialize(&benchmarkArgc, benchmarkArgv.data());
     if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, benchmarkArgv.data()))
         return 2;

@@ -90,6 +90,8 @@ void BatchRun::pause()
     const int ms = politePauseMs(settings_, random_);
     if (ms <= 0)
         return;
+    if (pauseStarting_)
+        pauseStarting_();
     QEventLoop loop;
     pauseLoop_ = &loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);

@@ -44,6 +44,9 @@ public:
 
     BatchRun(const Settings& settings, const data::DataFolder& folder, RunSite runSite, Progress progress);
 
+    // Called as each pause between two sites begins.
+    void setPauseStarting(std::function<void()> pauseStarting) { pauseStarting_ = std::move(pauseStarting); }
+
     // Runs the whole plan; returns when it is done or stopped.
     BatchSummary run(const BatchPlan& plan);
     // Ends the batch after the site now running, or at once during a pause.
@@ -57,6 +60,7 @@ private:
     const data::DataFolder& folder_;
     RunSite runSite_;
     Progress progress_;
+    std::function<void()> pauseStarting_;
     QRandomGenerator random_ { QRandomGenerator::securelySeeded() };
     QPointer<QEventLoop> pauseLoop_;
     bool running_ = false;

@@ -54,6 +54,8 @@ SiteWatch::SiteWatch(const AppContext& context, TfrmMain* window, QSystemTrayIco
           context.settings, context.dataFolder, [this](const QString& site) { return querySite(site); },
           [this](int place, int total, const QString& site) { showProgress(place, total, site); })
 {
+    // Each run gives the button and the box back; the pause that follows is still the batch's.
+    batch_.setPauseStarting([this] { showBatchLock(true); });
     scheduleDialog_ = new TfrmSchedule(context, store_, window);
     summaryWindow_ = new TfrmBatchSummary([this] { openHistoryAtFirstMove(); }, window);
     connect(tray_, &QSystemTrayIcon::messageClicked, this,
@@ -87,8 +89,6 @@ void SiteWatch::queryAllSites()
 watch::SiteRun SiteWatch::querySite(const QString& site)
 {
     const QueryRunEnd end = window_->querySite(site);
-    // The run gives the button and the box back; the pause that follows is still the batch's.
-    showBatchLock(true);
     // A run in which every lookup failed records nothing, so nothing can have moved.
     const bool completed = end == QueryRunEnd::Finished || end == QueryRunEnd::AllFailed;
     return { completed, end == QueryRunEnd::Finished ? failuresShown(*window_) : watch::LookupFailures {} };
