@@ -30,10 +30,16 @@ QString summaryText(const BatchSummary& summary)
 QString newestRecordLine(const data::DataFolder& folder, const QString& site)
 {
     const QString path = folder.recordFilePath(site);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo(path).isFile())
         return {};
-    const QStringList lines = text::readLines(path);
-    return lines.isEmpty() ? QString() : lines.last();
+    // A record file that cannot be read gives nothing to compare with; writing to it is
+    // the run's to report.
+    try {
+        const QStringList lines = text::readLines(path);
+        return lines.isEmpty() ? QString() : lines.last();
+    } catch (const text::FileError&) {
+        return {};
+    }
 }
 
 BatchRun::BatchRun(

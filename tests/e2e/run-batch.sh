@@ -103,4 +103,13 @@ xdotool mousemove --window "$dialog" 58 133 click 1
 wait_for 10 test -e "$XDG_CONFIG_HOME/Marovia/schedule.ini"
 echo "schedule file: $(tr '\n' ' ' <"$XDG_CONFIG_HOME/Marovia/schedule.ini")"
 grep -qx 'dailyAt=08:00' "$XDG_CONFIG_HOME/Marovia/schedule.ini" || { echo "FAIL: schedule file"; exit 1; }
+
+# The site list editor offers the batch too.
+xdotool mousemove --window "$main" 16 34 click 1
+wait_for 10 has_window 管理站点
+sleep 0.3
+import -window root "$out/editor-batch-button.png"
+# The tray menu's item is read as well: the editor's button makes a second one.
+editor_offers_batch() { [ "$(screen_text | grep -cx '查询全部站点')" -ge 2 ]; }
+wait_for 10 editor_offers_batch
 echo "PASS"

@@ -227,6 +227,16 @@ TEST_F(SiteWatchTest, AFailedLookupIsNoMoveAndASiteWhereAllFailedRecordsNothing)
     EXPECT_EQ(watch().lastSummary().ran, QStringList({ "ab.test", "cd.test", "ef.test" }));
 }
 
+TEST_F(SiteWatchTest, AnUnwritableRecordFileIsReportedAndTheBatchGoesOn)
+{
+    QDir().mkpath(context.dataFolder.recordFilePath("cd.test")); // a folder where the file should be
+    window->N11Click();
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_TRUE(errorBoxes.first().contains("cd.test.txt")) << errorBoxes.first().toStdString();
+    EXPECT_EQ(recordLines("ef.test").size(), 1);
+    EXPECT_EQ(watch().lastSummary().ran, QStringList({ "ab.test", "cd.test", "ef.test" }));
+}
+
 TEST_F(SiteWatchTest, ProgressShowsInTheTrayToolTip)
 {
     QStringList tips;

@@ -86,9 +86,16 @@ void SiteWatch::queryAllSites()
     showSummary();
 }
 
+// A record line that cannot be written is reported as for a typed run, and the batch goes
+// on with the next site.
 watch::SiteRun SiteWatch::querySite(const QString& site)
 {
-    const QueryRunEnd end = window_->querySite(site);
+    QueryRunEnd end = QueryRunEnd::AllFailed;
+    try {
+        end = window_->querySite(site);
+    } catch (...) {
+        reportException(std::current_exception());
+    }
     // A run in which every lookup failed records nothing, so nothing can have moved.
     const bool completed = end == QueryRunEnd::Finished || end == QueryRunEnd::AllFailed;
     return { completed, end == QueryRunEnd::Finished ? failuresShown(*window_) : watch::LookupFailures {} };
