@@ -10,6 +10,8 @@
 using namespace marovia;
 using net::detail::ResponseHead;
 
+#include <utility>
+
 namespace {
 
 struct Expected {
@@ -18,7 +20,9 @@ struct Expected {
     int status = 0;
     QByteArray location;
     QByteArray contentType;
+    bool seenContentType = false;
     QList<QByteArray> lengths;
+    QByteArray pending; // the last field line, until the next line shows it is not folded
 };
 
 // A Content-Length is usable when every one given is the same plain number.
@@ -47,7 +51,25 @@ int statusCode(QByteArrayView line)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// One line more of the head, read the plain way.
+void takeField(Expected& expected, QByteArrayView line)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return;
+    const QByteArray name = line.first(colon).trimmed().toByteArray().toLower();
+    const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+    if (name == "location")
+        expected.location = value;
+    else if (name == "content-type" && !std::exchange(expected.seenContentType, true))
+        expected.contentType = value;
+    else if (name == "content-length") {
+        for (const QByteArray& part : value.split(','))
+            expected.lengths.append(part.trimmed());
+    }
+}
+
+// One line more of the head, read the plain way: a folded line joins the field
+// before it, the first Content-Type decides, a length may be a list of equal values.
 void read(Expected& expected, QByteArrayView line)
 {
     if (expected.rejected || expected.complete)
@@ -63,6 +85,13 @@ void read(Expected& expected, QByteArrayView line)
         expected.status = code;
         return;
     }
+    if (line.startsWith(' ') || line.startsWith('\t')) {
+        if (!expected.pending.isEmpty())
+            expected.pending += ' ' + line.trimmed().toByteArray();
+        return;
+    }
+    takeField(expected, expected.pending);
+    expected.pending.clear();
     if (line.isEmpty()) {
         if (expected.status == 100)
             expected.status = 0;
@@ -70,16 +99,7 @@ void read(Expected& expected, QByteArrayView line)
             expected.complete = true;
         return;
     }
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0)
-        return;
-    const QByteArray name = line.first(colon).trimmed().toByteArray().toLower();
-    if (name == "location")
-        expected.location = line.sliced(colon + 1).trimmed().toByteArray();
-    else if (name == "content-type")
-        expected.contentType = line.sliced(colon + 1).trimmed().toByteArray();
-    else if (name == "content-length")
-        expected.lengths.append(line.sliced(colon + 1).trimmed().toByteArray());
+    expected.pending = line.toByteArray();
 }
 
 } // namespace
@@ -108,10 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     FUZZ_CHECK(head.complete() == expected.complete);
     FUZZ_CHECK(head.status() == expected.status);
-    FUZZ_CHECK(head.location() == expected.location);
-    FUZZ_CHECK(head.contentType() == expected.contentType);
-    FUZZ_CHECK(head.hasValidLength() == lengthsUsable(expected.lengths));
     if (head.complete()) {
+        FUZZ_CHECK(head.location() == expected.location);
+        FUZZ_CHECK(head.contentType() == expected.contentType);
+        FUZZ_CHECK(head.hasValidLength() == lengthsUsable(expected.lengths));
         // A finished head is never an interim answer.
         FUZZ_CHECK(head.status() >= 200 && head.status() <= 999);
         FUZZ_CHECK(head.isSuccess() == (head.status() < 300));

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build pkgconf g++
+  cmake ninja-build pkgconf g++ openssl
   qt6-base-dev qt6-base-dev-tools libqt6test6
   libre2-dev libicu-dev libfontconfig-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -29,7 +29,10 @@ QString sentenceOrPage(const QString& page, QStringView opening, QStringView clo
 
 QString ownAddress(const Settings& settings)
 {
-    const QString page = net::fetchPage(settings.makerHost, QStringLiteral("/ip/data/"), serviceOptions());
+    // The program's start waits for this fetch, so it is bounded as a whole.
+    net::FetchOptions options = serviceOptions();
+    options.totalLimitMs = kOwnAddressLimitMs;
+    const QString page = net::fetchPage(settings.makerHost, QStringLiteral("/ip/data/"), options);
     QString text = sentenceOrPage(page, u"您的IP是：", u"</div>");
     text.replace(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"), QStringLiteral("\r\n"));
     text.remove(QStringLiteral("\t</div>"), Qt::CaseSensitive);

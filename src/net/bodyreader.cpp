@@ -66,7 +66,8 @@ bool BodyReader::finishAtClose()
 {
     if (!failure_.isEmpty())
         return false;
-    if (framing_ == BodyFraming::UntilClose)
+    // The close also ends a chunked body whose last chunk came without the final empty line.
+    if (framing_ == BodyFraming::UntilClose || (framing_ == BodyFraming::Chunked && chunkPart_ == ChunkPart::Trailer))
         done_ = true;
     if (done_)
         return true;

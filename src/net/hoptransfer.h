@@ -3,27 +3,39 @@
 // the caller blocks while pending events go on being processed.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 
 namespace marovia::net::detail {
 
 struct HopRequest {
-    QByteArray authority; // "host" or "host:port"
+    bool tls = false;
+    QByteArray host; // a name or an address, without brackets
+    quint16 port = 80;
+    QByteArray authority; // the Host line: "host" or "host:port"
     QByteArray target; // request target, already fit for the request line
     bool sendUserAgent = true;
     int readWaitMs = 0; // bound of one wait for data
-    bool followRedirects = false;
     qsizetype maxBodyBytes = 0;
+    // From the first request sent to the end of the last body; armed by the first hop.
+    QDeadlineTimer* answerDeadline = nullptr;
+    int answerDeadlineMs = 0;
+    // From the start of the fetch, connecting included; Forever when unbounded.
+    QDeadlineTimer wholeLimit = QDeadlineTimer(QDeadlineTimer::Forever);
+    int wholeLimitMs = 0;
 };
 
 struct HopAnswer {
-    bool redirect = false;
+    int status = 0;
+    bool redirect = false; // a 3xx other than 304, or any answer with a Location
     QByteArray location; // of a redirect
     QByteArray contentType;
     QByteArray body; // empty for a redirect
 };
 
-// Throws FetchError for every outcome other than a 2xx answer or a redirect
-// that is to be followed.
+// Throws FetchError for every outcome other than a 2xx answer or a redirect.
 HopAnswer runHop(const HopRequest& request);
+
+// The request exactly as it goes out: origin form, or absolute form for an HTTP proxy.
+QByteArray requestBytes(const HopRequest& request, bool absoluteForm);
 
 } // namespace marovia::net::detail

@@ -1,20 +1,25 @@
 #include "net/pagefetch.h"
 
+#include "net/address.h"
 #include "net/hoptransfer.h"
 #include "text/encoding.h"
 
+#include <QDeadlineTimer>
 #include <QUrl>
 
+// Silent unless switched on: QT_LOGGING_RULES="marovia.net.info=true".
+Q_LOGGING_CATEGORY(lcNet, "marovia.net", QtWarningMsg)
+
 namespace marovia::net {
+
+using detail::Address;
+using detail::redirectAddress;
+using detail::resolvedLocation;
+using detail::startAddress;
 
 namespace {
 
 int unboundedWaitLimitMs = kUnboundedWaitLimitMs;
-
-struct Address {
-    QByteArray authority;
-    QByteArray target;
-};
 
 bool standsInTarget(char c)
 {
@@ -25,63 +30,65 @@ bool standsInTarget(char c)
     return c != '\0' && QByteArrayView("-._~!$&'()*+,;=:@/?%").contains(c);
 }
 
-QByteArray checkedAuthority(const QUrl& url)
-{
-    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty()
-        || !url.userInfo().isEmpty())
-        throw FetchError(FetchFailure::BadAddress, url.toDisplayString());
-    QByteArray authority = url.host(QUrl::FullyEncoded).toLatin1();
-    if (authority.contains(':'))
-        authority = '[' + authority + ']';
-    if (url.port() >= 0 && url.port() != 80)
-        authority += ':' + QByteArray::number(url.port());
-    return authority;
-}
+struct Limits {
+    QDeadlineTimer answerDeadline { QDeadlineTimer::Forever };
+    QDeadlineTimer wholeLimit { QDeadlineTimer::Forever };
+};
 
-Address startAddress(const QString& host, const QString& target)
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setAuthority(host, QUrl::StrictMode);
-    return { checkedAuthority(url), encodeRequestTarget(target) };
-}
-
-// A relative Location is resolved against the address that answered.
-Address redirectAddress(const Address& from, const QByteArray& location)
-{
-    const QUrl base = QUrl::fromEncoded("http://" + from.authority + from.target);
-    const QUrl next = base.resolved(QUrl(QString::fromUtf8(location)));
-    QByteArray target = next.path(QUrl::FullyEncoded).toUtf8();
-    if (next.hasQuery())
-        target += '?' + next.query(QUrl::FullyEncoded).toUtf8();
-    return { checkedAuthority(next), encodeRequestTarget(QString::fromUtf8(target)) };
-}
-
-detail::HopRequest hopRequest(const Address& address, const FetchOptions& options)
+detail::HopRequest hopRequest(const Address& address, const FetchOptions& options, Limits& limits)
 {
     detail::HopRequest request;
+    request.tls = address.tls;
+    request.host = address.host;
+    request.port = address.port;
     request.authority = address.authority;
     request.target = address.target;
     request.sendUserAgent = options.sendUserAgent;
     request.readWaitMs
         = options.readTimeoutMs.value_or(0) > 0 ? *options.readTimeoutMs : unboundedWaitLimitMs;
-    request.followRedirects = options.followRedirects;
     request.maxBodyBytes = kMaxBodyBytes;
+    request.answerDeadline = &limits.answerDeadline;
+    request.answerDeadlineMs = options.deadlineMs;
+    request.wholeLimit = limits.wholeLimit;
+    request.wholeLimitMs = options.totalLimitMs.value_or(0);
     return request;
+}
+
+FetchedBody fetchHops(const QString& host, const QString& target, const FetchOptions& options)
+{
+    Address address = startAddress(host, target);
+    Limits limits;
+    if (options.totalLimitMs)
+        limits.wholeLimit = QDeadlineTimer(*options.totalLimitMs, Qt::PreciseTimer);
+    for (int redirects = 0;;) {
+        detail::HopAnswer answer = detail::runHop(hopRequest(address, options, limits));
+        if (!answer.redirect)
+            return { std::move(answer.body), std::move(answer.contentType), std::nullopt };
+        if (!options.followRedirects) {
+            const QString to = answer.location.isEmpty() ? QString() : resolvedLocation(address, answer.location).toDisplayString();
+            throw FetchError(FetchFailure::RedirectNotFollowed, to);
+        }
+        if (answer.location.isEmpty())
+            throw FetchError(FetchFailure::Malformed, QStringLiteral("redirect without a Location"));
+        const QString to = resolvedLocation(address, answer.location).toDisplayString();
+        if (++redirects >= kRedirectLimit) {
+            qCInfo(lcNet).noquote() << "redirect limit reached at" << to;
+            return { {}, {}, FetchError(FetchFailure::RedirectOverLimit, to) };
+        }
+        qCDebug(lcNet).noquote() << "following a redirect to" << to;
+        address = redirectAddress(address, answer.location);
+    }
 }
 
 } // namespace
 
 FetchedBody fetchBytes(const QString& host, const QString& target, const FetchOptions& options)
 {
-    Address address = startAddress(host, target);
-    for (int redirects = 0;;) {
-        detail::HopAnswer answer = detail::runHop(hopRequest(address, options));
-        if (!answer.redirect)
-            return { std::move(answer.body), std::move(answer.contentType), std::nullopt };
-        if (++redirects >= kRedirectLimit)
-            return { {}, {}, FetchError(FetchFailure::RedirectOverLimit, QString::fromUtf8(answer.location)) };
-        address = redirectAddress(address, answer.location);
+    try {
+        return fetchHops(host, target, options);
+    } catch (const FetchError& error) {
+        qCInfo(lcNet).noquote() << "fetch of" << host << target << "failed:" << error.what();
+        throw;
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// One HTTP GET over plain HTTP with a fresh client: nothing carries over between
+// One HTTP GET over plain HTTP or TLS with a fresh client: nothing carries over between
 // requests. While the request waits, the window system keeps running: the caller
 // blocks, pending events are processed, and a handler started meanwhile runs
 // nested and finishes before this fetch returns.
@@ -7,9 +7,12 @@
 #include "net/fetcherror.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 
 #include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcNet)
 
 namespace marovia::net {
 
@@ -20,6 +23,9 @@ inline constexpr int kConnectLimitMs = 120'000;
 inline constexpr int kUnboundedWaitLimitMs = 30'000;
 inline constexpr qsizetype kMaxBodyBytes = qsizetype(64) * 1024 * 1024;
 inline constexpr int kRedirectLimit = 15;
+// One fetch may take at most this long from its first request sent to the end of
+// its body, however the answer trickles in.
+inline constexpr int kAnswerDeadlineMs = 60'000;
 
 enum class Decoding {
     CodePage,  // the system's ANSI code page
@@ -31,6 +37,8 @@ struct FetchOptions {
     std::optional<int> readTimeoutMs;  // bound of one wait for data; none: kUnboundedWaitLimitMs
     bool followRedirects = false;
     Decoding decoding = Decoding::CodePage;
+    int deadlineMs = kAnswerDeadlineMs;  // from the request sent to the end of the body
+    std::optional<int> totalLimitMs;     // the whole fetch, name lookup and connect included
 };
 
 // Every outcome other than a 2xx answer (or the redirect limit reached while
@@ -49,7 +57,8 @@ struct FetchedPage {
     std::optional<FetchError> emptyBecause;
 };
 
-// Fetches http://host + target. host may carry ":port". The target is sent as
+// Fetches http://host + target. host may carry ":port", and "https://" or "http://"
+// before it; without one the fetch is plain HTTP. The target is sent as
 // given where every character may stand in a request target; other characters
 // are percent-encoded as UTF-8.
 FetchedBody fetchBytes(const QString& host, const QString& target, const FetchOptions& options);

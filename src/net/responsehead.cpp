@@ -1,5 +1,7 @@
 #include "net/responsehead.h"
 
+#include <QList>
+
 namespace marovia::net::detail {
 
 namespace {
@@ -41,6 +43,13 @@ bool ResponseHead::feed(QByteArrayView line)
     line = withoutLineEnd(line);
     if (status_ == 0)
         return startAnswer(line);
+    if (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t')) {
+        // A folded line continues the previous field's value.
+        if (!pendingField_.isEmpty())
+            pendingField_ += ' ' + line.trimmed().toByteArray();
+        return true;
+    }
+    takePendingField();
     if (line.isEmpty()) {
         // A 100 Continue is followed by the real answer.
         if (status_ == 100)
@@ -49,8 +58,15 @@ bool ResponseHead::feed(QByteArrayView line)
             complete_ = true;
         return true;
     }
-    takeField(line);
+    pendingField_ = line.toByteArray();
     return true;
+}
+
+void ResponseHead::takePendingField()
+{
+    if (!pendingField_.isEmpty())
+        takeField(pendingField_);
+    pendingField_.clear();
 }
 
 bool ResponseHead::isRedirect() const
@@ -68,6 +84,8 @@ bool ResponseHead::startAnswer(QByteArrayView statusLine)
     status_ = status;
     location_.clear();
     contentType_.clear();
+    hasContentType_ = false;
+    pendingField_.clear();
     transferCoding_.clear();
     contentLength_.reset();
     lengthInvalid_ = false;
@@ -83,13 +101,20 @@ void ResponseHead::takeField(QByteArrayView line)
     const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
     if (name.compare("Location", Qt::CaseInsensitive) == 0)
         location_ = value;
-    else if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
-        contentType_ = value;
-    else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-        takeLength(value);
+    else if (name.compare("Content-Type", Qt::CaseInsensitive) == 0) {
+        // Of two Content-Type fields the first decides.
+        if (!hasContentType_)
+            contentType_ = value;
+        hasContentType_ = true;
+    } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+        // "5, 5": a list of equal values is one length.
+        for (const QByteArray& part : value.split(','))
+            takeLength(part.trimmed());
+    }
     else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
         const QByteArray last = value.mid(value.lastIndexOf(',') + 1).trimmed();
-        if (!last.isEmpty())
+        // "identity" is no transfer coding: the body is framed as if none were named.
+        if (!last.isEmpty() && last.compare("identity", Qt::CaseInsensitive) != 0)
             transferCoding_ = last.toLower();
     }
 }

@@ -42,6 +42,7 @@ public:
 private:
     bool startAnswer(QByteArrayView statusLine);
     void takeField(QByteArrayView line);
+    void takePendingField();
     void takeLength(QByteArrayView value);
     bool reject(QString reason);
 
@@ -49,6 +50,8 @@ private:
     bool complete_ = false;
     QByteArray location_;
     QByteArray contentType_;
+    bool hasContentType_ = false;
+    QByteArray pendingField_; // the last field line, until it is known not to be folded
     QByteArray transferCoding_; // the last transfer coding named
     std::optional<qint64> contentLength_;
     bool lengthInvalid_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The fixed values of the program: service hosts and the Alexa access identifier.
-// A host may carry a port ("127.0.0.1:8080"); tests replace the whole table.
+// A host may carry a port ("127.0.0.1:8080") and its scheme ("https://host");
+// without a scheme it is plain HTTP, as every default is. Tests replace the whole table.
 
 #include <QString>
 

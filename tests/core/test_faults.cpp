@@ -89,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Framings, ResetMidBody,
     ::testing::Values(ResetRow { "ByLength", okHead(4096), baiduPage("5,678") },
         ResetRow { "Chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
             QByteArray::number(baiduPage("5,678").size(), 16) + "\r\n" + baiduPage("5,678") + "\r\n" },
-        ResetRow { "UntilClose", "HTTP/1.1 200 OK\r\n\r\n", baiduPage("5,678") }),
+        // An answer framed by the close alone cannot be told from one cut by a reset:
+        // the socket layer reports both as the end of the stream.
+        ResetRow { "TrailingChunkMissing", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+            QByteArray::number(baiduPage("5,678").size(), 16) + "\r\n" + baiduPage("5,678") }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Slow answers ----

@@ -148,7 +148,7 @@ TEST_F(OutcomeTest, TheRedirectLimitIsAReasonOfItsOwn)
     server.setHandler([](const Request&) { return Reply::redirect(302, "/again"); });
     const auto outcome = lookups::alexaRankOutcome(settings, "ab.test");
     EXPECT_EQ(outcome.value, "0");
-    EXPECT_EQ(outcome.reason, u"重定向次数过多（最后到 /again）"_qs);
+    EXPECT_EQ(outcome.reason, u"重定向次数过多（最后到 http://%1/again）"_qs.arg(server.hostPort()));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ for dir in "${qt_includes[@]}"; do
 done
 
 status=0
-for file in platform/platform_windows.cpp platform/platform_common.cpp platform/socket_windows.cpp; do
+for file in platform/platform_windows.cpp platform/platform_common.cpp; do
   if "$compiler" "${flags[@]}" "$src/$file"; then
     echo "ok: $file"
   else

@@ -15,8 +15,14 @@ fi
 mkdir -p "$out"
 ip link set lo up
 hosts=$(mktemp)
-echo "127.0.0.1 localhost www.baidu.com www.google.com.hk sitemap.cn.yahoo.com www.sogou.com www.soso.com \
-www.youdao.com cn.bing.com data.alexa.com www.chinarank.org.cn whois.hichina.com www.marovia.example" >"$hosts"
+names="localhost www.baidu.com www.google.com.hk sitemap.cn.yahoo.com www.sogou.com www.soso.com \
+www.youdao.com cn.bing.com data.alexa.com www.chinarank.org.cn whois.hichina.com www.marovia.example"
+# A calling script may send names elsewhere: the lines of extra_hosts come first (the
+# resolver then offers a name's every address), and the names in away_hosts leave the
+# loopback line, so that only their other address is offered.
+for name in ${away_hosts:-}; do names=$(echo " $names " | sed "s/ $name / /"); done
+printf '%s' "${extra_hosts:-}" >"$hosts"
+echo "127.0.0.1 $names" >>"$hosts"
 mount --bind "$hosts" /etc/hosts
 
 work=$(mktemp -d)
@@ -29,7 +35,9 @@ cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
 trap cleanup EXIT
 
 : >"$out/requests.log"
-python3 "$here/engines.py" 80 "$out/requests.log" & pids+=($!)
+: >"$out/mode"
+export MAROVIA_E2E_MODE_FILE="$out/mode"
+python3 "$here/engines.py" 80 "$out/requests.log" ${engines_tls:-} & pids+=($!)
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 

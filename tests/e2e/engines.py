@@ -4,9 +4,20 @@
 Answers by Host header and path with small result pages, so that the real program
 can run a whole query on a machine without outside network. Every request line
 and header block is appended to the log file given as the second argument.
+
+The environment variable MAROVIA_E2E_MODE_FILE may name a file holding a mode, read
+at each request:
+"normal" (or no file) answers as above; "failing" makes many services fail, each in
+its own way (see FAILING); "silent" accepts every request and never answers.
 """
 import http.server
+import os
+import select
+import socket
+import ssl
 import sys
+import threading
+import time
 
 GBK = "gbk"
 UTF8 = "utf-8"
@@ -37,6 +48,29 @@ PAGES = {
 }
 
 
+# host -> list of (path prefix, failure); the first matching prefix wins. Hosts and
+# paths not listed answer as in normal mode. www.soso.com is sent to an address where
+# nothing listens by the failing test's hosts file, so it refuses the connection.
+FAILING = {
+    "www.baidu.com": [("/s?wd=site:", ("status", 404))],
+    "www.google.com.hk": [("/search?hl=zh-CN&q=site:", ("redirect", "https://www.google.com.hk/sorry"))],
+    "sitemap.cn.yahoo.com": [("/search?p=", ("page", "<p>nothing to count here</p>"))],
+    "www.youdao.com": [("/search?q=inlink:", ("status", 500))],
+    "www.marovia.example": [("/pr/", ("silent", None))],
+    "www.chinarank.org.cn": [("/overview/Info.do?url=", ("page", "<p>maintenance</p>"))],
+}
+
+
+def mode():
+    if MODE_FILE is None:
+        return "normal"
+    try:
+        with open(MODE_FILE, encoding="utf-8") as f:
+            return f.read().strip() or "normal"
+    except OSError:
+        return "normal"
+
+
 class Engines(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -44,11 +78,56 @@ class Engines(http.server.BaseHTTPRequestHandler):
         with open(LOG, "a", encoding="utf-8") as log:
             log.write(self.requestline + "\n" + "".join(f"{k}: {v}\n" for k, v in self.headers.items()) + "\n")
         host = self.headers.get("Host", "").split(":")[0]
+        current = mode()
+        if current == "silent":
+            self.silent()
+            return
+        if current == "failing" and self.fail(host):
+            return
+        if NETWORK_FAULTS and self.network_fault(host):
+            return
         for prefix, page, encoding in PAGES.get(host, []):
             if self.path.startswith(prefix):
                 self.answer(200, page, encoding)
                 return
         self.answer(404, "not found", UTF8)
+
+    def fail(self, host):
+        """Answers with the failure of this request in failing mode; False if it has none."""
+        for prefix, (kind, detail) in FAILING.get(host, []):
+            if not self.path.startswith(prefix):
+                continue
+            if kind == "status":
+                self.answer(detail, "failed", UTF8)
+            elif kind == "redirect":
+                self.send_response_only(302)
+                self.send_header("Location", detail)
+                self.send_header("Content-Length", "0")
+                self.send_header("Connection", "close")
+                self.end_headers()
+            elif kind == "page":
+                self.answer(200, detail, UTF8)
+            else:
+                self.silent()
+            return True
+        return False
+
+    def silent(self):
+        # Holds the connection open without a word until the client gives up, and notes
+        # when it did (milliseconds since the epoch) in the log file's ".closed" companion.
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
+            readable, _, _ = select.select([self.connection], [], [], 0.01)
+            if readable and not self.peek():
+                with open(LOG + ".closed", "a", encoding="utf-8") as closed:
+                    closed.write(f"{int(time.time() * 1000)}\n")
+                return
+
+    def peek(self):
+        try:
+            return self.connection.recv(4096, socket.MSG_PEEK)
+        except ConnectionError:
+            return b""
 
     def answer(self, status, page, encoding):
         # The version page's whole body is the number; the others are HTML pages.
@@ -62,11 +141,47 @@ class Engines(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def network_fault(self, host):
+        """The faults of the network run: an Alexa moved to https, a trickling Youdao
+        back-link page and a silent own-address service."""
+        tls = isinstance(self.connection, ssl.SSLSocket)
+        if host == "data.alexa.com" and not tls:
+            self.send_response_only(301)
+            self.send_header("Location", "https://data.alexa.com" + self.path)
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            return True
+        if host == "www.youdao.com" and self.path.startswith("/search?q=inlink:"):
+            self.send_response_only(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            for _ in range(100000):
+                self.wfile.write(b"x")
+                self.wfile.flush()
+                time.sleep(0.5)
+            return True
+        if host == "www.marovia.example" and self.path == "/ip/data/":
+            time.sleep(3600)
+            return True
+        return False
+
     def log_message(self, *args):
         pass
 
 
+NETWORK_FAULTS = os.environ.get("MAROVIA_E2E_FAULTS") == "1"
+MODE_FILE = os.environ.get("MAROVIA_E2E_MODE_FILE")
+
 if __name__ == "__main__":
     port = int(sys.argv[1])
     LOG = sys.argv[2]
+    http.server.ThreadingHTTPServer.daemon_threads = True
+    if len(sys.argv) > 4:
+        # engines.py <port> <log> <tls port> <certificate folder>: https on the second port too.
+        tls_server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[3])), Engines)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(sys.argv[4], "server.pem"), os.path.join(sys.argv[4], "server.key"))
+        tls_server.socket = context.wrap_socket(tls_server.socket, server_side=True)
+        threading.Thread(target=tls_server.serve_forever, daemon=True).start()
     http.server.ThreadingHTTPServer(("127.0.0.1", port), Engines).serve_forever()

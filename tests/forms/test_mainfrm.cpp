@@ -1,6 +1,7 @@
 // The main window: the query run, the record line, start-up, activation, toolbar and tray.
 
 #include "about/about.h"
+#include "common/accessibility.h"
 #include "common/errorbox.h"
 #include "common/failuremark.h"
 #include "common/placement.h"
@@ -704,6 +705,7 @@ TEST_F(MainWindowTest, FailedLookupsAreMarkedWithTheirReasonAndRealAnswersAreNot
 
 TEST_F(MainWindowTest, ARunInWhichEveryLookupFailedRecordsNothingAndSaysSo)
 {
+    installAccessibility();
     makeDataFolder("ab.test");
     open();
     window->show();
@@ -716,6 +718,8 @@ TEST_F(MainWindowTest, ARunInWhichEveryLookupFailedRecordsNothingAndSaysSo)
     EXPECT_EQ(window->StringGD->Cells(1, 1), "0");
     ASSERT_TRUE(window->lblQueryNote->isVisible());
     EXPECT_EQ(window->lblQueryNote->text(), "全部查询失败，未保存记录");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->lblQueryNote)->text(QAccessible::Name),
+        "查询提示 全部查询失败，未保存记录");
     EXPECT_TRUE(window->clientArea()->rect().contains(window->lblQueryNote->geometry()));
     EXPECT_GT(window->lblQueryNote->geometry().top(), window->bsSkinPanel4->geometry().bottom());
     EXPECT_TRUE(errorBoxes.isEmpty()) << "no box";

@@ -3,6 +3,11 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QMutexLocker>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -221,6 +226,35 @@ ScriptedServer::ScriptedServer(quint16 port)
     listener_->listen(QHostAddress::LocalHost, port);
 }
 
+ScriptedServer::ScriptedServer(const TlsIdentity& tls, quint16 port)
+{
+    const QString base = testCertificatesDir() + QLatin1Char('/') + tls.certificate;
+    QFile keyFile(base + QStringLiteral(".key"));
+    keyFile.open(QIODevice::ReadOnly);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(QSslCertificate::fromPath(base + QStringLiteral(".pem")));
+    configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    auto* server = new QSslServer(this);
+    server->setSslConfiguration(configuration);
+    listener_ = server;
+    // A TLS connection is handed over once its handshake is done, not when it is accepted.
+    connect(listener_, &QTcpServer::pendingConnectionAvailable, this, &ScriptedServer::accept);
+    listener_->listen(QHostAddress::LocalHost, port);
+}
+
+QString testCertificatesDir()
+{
+    return QStringLiteral(MAROVIA_TEST_CERTS_DIR);
+}
+
+void trustTestCa()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(testCertificatesDir() + QStringLiteral("/ca.pem"));
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
 ScriptedServer::~ScriptedServer() = default;
 
 bool ScriptedServer::isListening() const
@@ -236,6 +270,11 @@ quint16 ScriptedServer::port() const
 QString ScriptedServer::hostPort() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(port());
+}
+
+QString ScriptedServer::httpsHostPort() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(port());
 }
 
 void ScriptedServer::setHandler(std::function<Reply(const Request&)> handler)

@@ -65,17 +65,30 @@ private:
     std::vector<Step> steps_;
 };
 
+// The scripted server's certificate for TLS: files of tests/support/certs.
+struct TlsIdentity {
+    QString certificate; // "server", "expired" or "elsewhere"
+};
+
+// The folder of the test-only CA and certificates.
+QString testCertificatesDir();
+// Lets the fetch trust the test-only CA, as a system store holding it would.
+void trustTestCa();
+
 class ScriptedServer : public QObject {
 public:
     // Listens on 127.0.0.1 on an ephemeral port (or the port given, e.g. 80) in
     // the calling thread: it serves while that thread processes events, which a
     // page fetch's wait does. So a handler runs on the test's thread.
     explicit ScriptedServer(quint16 port = 0);
+    // The same, speaking TLS with the given certificate.
+    explicit ScriptedServer(const TlsIdentity& tls, quint16 port = 0);
     ~ScriptedServer() override;
 
     bool isListening() const;
     quint16 port() const;
     QString hostPort() const; // "127.0.0.1:<port>"
+    QString httpsHostPort() const; // "https://127.0.0.1:<port>", an address the certificate holds
     void setHandler(std::function<Reply(const Request&)> handler); // consulted when the queue is empty
     void enqueue(Reply reply); // replies used in order, before the handler
     const std::vector<Request>& requests() const;

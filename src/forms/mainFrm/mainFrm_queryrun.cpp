@@ -14,6 +14,7 @@
 #include "net/cancellation.h"
 #include "sitewatch/sitewatch.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -262,6 +263,9 @@ void TfrmMain::showRunNote(const QString& note)
         return;
     lblQueryNote->setText(note);
     lblQueryNote->setVisible(!note.isEmpty());
+    // A label with a name of its own does not tell screen readers that its text changed.
+    QAccessibleEvent changed(lblQueryNote, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
     const QSize client = clientArea()->size();
     const int noteHeight = lblQueryNote->height() + 2;
     setClientSize(client.width(), client.height() + (note.isEmpty() ? -noteHeight : noteHeight));
