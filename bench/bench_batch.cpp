@@ -1,6 +1,6 @@
 // "查询全部站点" of the real main window over 100 listed sites, the pause at zero,
-// against a local server that answers at once; the baseline is one query run of a
-// site of the same list in the same window.
+// against a local server that answers at once; the baseline is the same hundred query
+// runs started one after another, as if typed, in the same window.
 
 #include "benchpages.h"
 #include "report.h"
@@ -73,16 +73,19 @@ void batchOfSites(benchmark::State& state)
         state.SkipWithError("the batch did not run every site");
 }
 
-void singleRunInTheBatchWindow(benchmark::State& state)
+// The same hundred runs, each as if typed, one after another: a batch's iteration and this
+// one take as long, so that noise on a busy machine meets both alike.
+void typedRunsInTheBatchWindow(benchmark::State& state)
 {
     BatchSurroundings surroundings;
-    const QString site = surroundings.sites().front();
-    for (auto _ : state)
-        surroundings.window().querySite(site);
+    for (auto _ : state) {
+        for (const QString& site : surroundings.sites())
+            surroundings.window().querySite(site);
+    }
     if (!surroundings.error().isEmpty())
         state.SkipWithError(qPrintable(surroundings.error()));
-    else if (surroundings.requests() != 18 * std::size_t(state.iterations()))
-        state.SkipWithError("the query run did not get every answer");
+    else if (surroundings.requests() != 18 * kBatchSiteCount * std::size_t(state.iterations()))
+        state.SkipWithError("the query runs did not get every answer");
 }
 
 } // namespace
@@ -90,7 +93,7 @@ void singleRunInTheBatchWindow(benchmark::State& state)
 void registerBatchBenchmarks()
 {
     benchmark::RegisterBenchmark(kBatch, batchOfSites)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(kBatchSingleRun, singleRunInTheBatchWindow)
+    benchmark::RegisterBenchmark(kBatchSingleRun, typedRunsInTheBatchWindow)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }

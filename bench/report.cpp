@@ -157,11 +157,12 @@ void batchFigures(const Lookup& lookup, std::vector<Figure>& result)
         const QString name = QStringLiteral("Batch of %1 listed sites, pause 0: per site against one run").arg(kBatchSiteCount);
         const QString goal = QStringLiteral("≤ 1.05 ×");
         const auto batch = lookup.timeNs(kBatch);
-        const auto single = lookup.timeNs(kBatchSingleRun);
-        if (batch && single && *single > 0) {
+        const auto typed = lookup.timeNs(kBatchSingleRun);
+        if (batch && typed && *typed > 0) {
             const double perSite = *batch / kBatchSiteCount;
-            result.push_back({ name, duration(perSite), duration(*single), times(perSite / *single), goal,
-                perSite / *single <= 1.05 });
+            const double single = *typed / kBatchSiteCount;
+            result.push_back({ name, duration(perSite), duration(single), times(perSite / single), goal,
+                perSite / single <= 1.05 });
         } else {
             result.push_back(notMeasured(name, goal));
         }

@@ -27,7 +27,7 @@ inline constexpr char kStartPairs[] = "startup_pair_marovia_bare_qt"; // one pai
 inline constexpr char kRssMarovia[] = "rss_marovia_after_query";
 inline constexpr char kRssBare[] = "rss_bare_qt_idle";
 inline constexpr char kBatch[] = "batch_100_sites";
-inline constexpr char kBatchSingleRun[] = "batch_window_single_run";
+inline constexpr char kBatchSingleRun[] = "batch_window_typed_runs";
 inline constexpr char kRssBatch[] = "rss_batch_first_and_100";
 
 // Counters the benchmarks report.

@@ -239,6 +239,7 @@ TEST_F(SiteWatchTest, AnUnwritableRecordFileIsReportedAndTheBatchGoesOn)
 
 TEST_F(SiteWatchTest, ProgressShowsInTheTrayToolTip)
 {
+    window->bsTrayIcon->show();
     QStringList tips;
     server.setHandler([&](const Request&) {
         const int index = int(server.requests().size()) - 1;

@@ -105,7 +105,9 @@ void SiteWatch::showProgress(int place, int total, const QString& site)
 {
     const QString progress = QStringLiteral("%1/%2 %3").arg(place).arg(total).arg(site);
     window_->captionBar()->setTitle(progress);
-    tray_->setToolTip(kTrayToolTip + QLatin1Char('\n') + progress);
+    // Where the icon is not shown (no system tray) nobody sees its tooltip.
+    if (tray_->isVisible())
+        tray_->setToolTip(kTrayToolTip + QLatin1Char('\n') + progress);
 }
 
 // Between two sites the button stops the batch, as it stops a run.
