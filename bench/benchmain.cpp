@@ -23,6 +23,7 @@ void registerEventLoopBenchmarks();
 void registerTextBenchmarks();
 void registerProcessBenchmarks();
 void registerBatchBenchmarks();
+void registerHttpsBenchmarks();
 } // namespace marovia::bench
 
 using namespace marovia::bench;
@@ -62,6 +63,10 @@ medians.
   reported. Baseline: a 20-character valid name.
 - **Decode**: `text::decodeCodePage` of the same 8 MB page. Baseline: glibc `iconv` from CP936
   to UTF-16LE into a buffer of the same size, converter opened once (ICU's is cached too).
+- **HTTPS**: ten `net::fetchBytes` of a 4 KB page from a `ThreadedScriptedServer` speaking
+  TLS with the test certificate (tests/support/certs), each a fresh connection and a full
+  handshake, the test CA trusted. Baseline: the same ten by `curl_easy_perform` on fresh easy
+  handles, TLS 1.2 or later, `CURLOPT_CAINFO` the same CA.
 - **Start-up**: `marovia_bench_launcher`, which builds the application, the skin and the seven
   windows exactly as `src/app/main.cpp` does, with every host (the IP service's included) on a
   local server answering at once and its data folder in a temporary folder with one listed
@@ -133,6 +138,7 @@ int main(int argc, char** argv)
     registerTextBenchmarks();
     registerProcessBenchmarks();
     registerBatchBenchmarks();
+    registerHttpsBenchmarks();
     benchmark::Initialize(&benchmarkArgc, benchmarkArgv.data());
     if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, benchmarkArgv.data()))
         return 2;

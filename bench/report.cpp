@@ -253,6 +253,8 @@ std::vector<Figure> figures(const Collector& collector)
     }
 
     result.push_back(timeRatio(lookup, QStringLiteral("Decoding an 8 MB code page 936 page"), kDecode, kIconv, 1.5));
+    result.push_back(timeRatio(lookup, QStringLiteral("Ten https fetches from a local TLS server, fresh handshakes"),
+        kHttpsFetches, kCurlHttpsFetches, 1.3));
 
     {
         const QString name = QStringLiteral("Start-up to the main window shown (IP service local)");

@@ -29,6 +29,8 @@ inline constexpr char kRssBare[] = "rss_bare_qt_idle";
 inline constexpr char kBatch[] = "batch_100_sites";
 inline constexpr char kBatchSingleRun[] = "batch_window_typed_runs";
 inline constexpr char kRssBatch[] = "rss_batch_first_and_100";
+inline constexpr char kHttpsFetches[] = "https_fetches_10";
+inline constexpr char kCurlHttpsFetches[] = "curl_https_fetches_10";
 
 // Counters the benchmarks report.
 inline constexpr char kMaxGapMs[] = "max_gap_ms";

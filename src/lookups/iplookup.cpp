@@ -1,5 +1,6 @@
 #include "lookups/iplookup.h"
 
+#include "lookups/fallback.h"
 #include "lookups/scrape.h"
 #include "net/pagefetch.h"
 
@@ -62,6 +63,7 @@ QString OwnAddressAnswer(const Settings& settings)
     try {
         return ownAddress(settings);
     } catch (...) {
+        logFallback("OwnAddressAnswer", currentFailureReason());
         return QString();
     }
 }
@@ -71,6 +73,7 @@ QString IpLookup(const Settings& settings, const QString& text)
     try {
         return located(settings, text);
     } catch (...) {
+        logFallback("IpLookup", currentFailureReason());
         return QStringLiteral("网络超时,请稍后重试...");
     }
 }

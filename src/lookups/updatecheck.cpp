@@ -1,5 +1,6 @@
 #include "lookups/updatecheck.h"
 
+#include "lookups/fallback.h"
 #include "net/pagefetch.h"
 
 #include <cmath>
@@ -77,6 +78,7 @@ bool updateAvailable(const Settings& settings, const QLocale& locale)
         const std::optional<double> newest = parseVersionNumber(body, locale);
         return newest && *newest > kOwnVersion;
     } catch (...) {
+        logFallback("updateAvailable", currentFailureReason());
         return false;
     }
 }

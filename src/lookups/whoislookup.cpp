@@ -1,5 +1,6 @@
 #include "lookups/whoislookup.h"
 
+#include "lookups/fallback.h"
 #include "lookups/scrape.h"
 #include "net/pagefetch.h"
 
@@ -48,6 +49,7 @@ QString WhoisLookup(const Settings& settings, const QString& siteText)
     try {
         return whoisRecord(settings, siteText);
     } catch (...) {
+        logFallback("WhoisLookup", currentFailureReason());
         return timeoutText();
     }
 }

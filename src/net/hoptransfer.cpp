@@ -177,6 +177,8 @@ void Transfer::sendRequest()
     connectLimit_.stop();
     sent_ = true;
     socket_->write(requestBytes(request_, absoluteForm_));
+    // Out now rather than on the next turn of the event loop.
+    socket_->flush();
     // The request has gone out: the first wait for data starts now.
     readWait_.start();
     if (request_.answerDeadline) {
@@ -190,7 +192,7 @@ void Transfer::sendRequest()
 void Transfer::onReadyRead()
 {
     while (!finished_ && socket_->bytesAvailable() > 0) {
-        const QByteArray piece = socket_->read(kReadPieceBytes);
+        const QByteArray piece = socket_->readAll();
         if (piece.isEmpty())
             return;
         // Each arrival starts a new wait for the next piece.

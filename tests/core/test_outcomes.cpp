@@ -7,6 +7,7 @@
 #include "support/scriptedserver.h"
 #include "text/encoding.h"
 
+#include <QLoggingCategory>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,33 @@ TEST_F(OutcomeTest, TheRedirectLimitIsAReasonOfItsOwn)
     const auto outcome = lookups::alexaRankOutcome(settings, "ab.test");
     EXPECT_EQ(outcome.value, "0");
     EXPECT_EQ(outcome.reason, u"重定向次数过多（最后到 http://%1/again）"_qs.arg(server.hostPort()));
+}
+
+QStringList logged;
+
+void recordMessage(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    logged.append(QString::fromLatin1(context.category) + QLatin1Char(' ') + message);
+}
+
+TEST_F(OutcomeTest, FallbacksAreLoggedOnlyWhenSwitchedOn)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    logged.clear();
+    server.setHandler([](const Request&) { return Reply::status(404); });
+    lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test");
+    const QStringList silent = logged;
+
+    QLoggingCategory::setFilterRules(QStringLiteral("marovia.*.info=true"));
+    lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test");
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(silent.isEmpty()) << silent.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(logged.size(), 2) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logged[0].startsWith(QLatin1String("marovia.net ")));
+    EXPECT_TRUE(logged[0].contains(QLatin1String("status: 404")));
+    EXPECT_EQ(logged[1], u"marovia.lookups BaiduDomainCount gives its fallback: HTTP 404"_qs);
 }
 
 } // namespace

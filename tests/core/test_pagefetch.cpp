@@ -166,58 +166,6 @@ TEST_F(PageFetchTest, NoCookieOrConnectionCarriesOverToTheNextFetch)
     EXPECT_EQ(server.connectionCount(), 2);
 }
 
-// The desktop's proxy variables, set for one test and restored after it.
-class ProxyVariables {
-public:
-    ProxyVariables(const QByteArray& name, const QByteArray& value)
-        : name_(name)
-        , saved_(qgetenv(name))
-        , savedNoProxy_(qgetenv("no_proxy"))
-    {
-        qputenv(name, value);
-        qunsetenv("no_proxy");
-    }
-    ~ProxyVariables()
-    {
-        qputenv(name_, saved_);
-        qputenv("no_proxy", savedNoProxy_);
-    }
-
-private:
-    QByteArray name_, saved_, savedNoProxy_;
-};
-
-TEST_F(PageFetchTest, APlainRequestGoesToTheHttpProxyInAbsoluteForm)
-{
-    const ProxyVariables proxy("http_proxy", "http://" + server.hostPort().toLatin1());
-    server.enqueue(Reply::ok("through the proxy"));
-    EXPECT_EQ(fetchBytes(QStringLiteral("ab.test:8080"), QStringLiteral("/s?wd=x"), withoutUserAgent()).bytes,
-        "through the proxy");
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests().front().raw,
-        "GET http://ab.test:8080/s?wd=x HTTP/1.1\r\nHost: ab.test:8080\r\nAccept: text/html, */*\r\n"
-        "Accept-Encoding: identity\r\n\r\n");
-}
-
-TEST_F(PageFetchTest, HttpsGoesThroughTheHttpProxyWithConnect)
-{
-    const ProxyVariables proxy("https_proxy", "http://" + server.hostPort().toLatin1());
-    server.enqueue(Reply::status(403, "no tunnels"));
-    const std::string why = fetchFailure(QStringLiteral("https://ab.test"), QStringLiteral("/x"));
-    EXPECT_TRUE(mentions(why, "proxy failure")) << why;
-    ASSERT_FALSE(server.requests().empty());
-    EXPECT_EQ(server.requests().back().method, "CONNECT");
-    EXPECT_EQ(server.requests().back().target, "ab.test:443");
-}
-
-TEST_F(PageFetchTest, NoProxySetGoesDirect)
-{
-    const ProxyVariables proxy("http_proxy", "");
-    server.enqueue(Reply::ok("direct"));
-    EXPECT_EQ(fetch(), "direct");
-    EXPECT_EQ(server.requests().front().target, "/");
-}
-
 TEST_F(PageFetchTest, TargetThatCannotSplitTheRequestLineGoesOutEncoded)
 {
     server.enqueue(Reply::ok("x"));

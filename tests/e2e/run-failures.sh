@@ -97,6 +97,11 @@ and all(cells[(c, r)]["description"] == "" and cells[(c, r)]["name"] not in ("",
   expect "the Sogou gauge and the Alexa rank are real answers" \
     'control("SogouRank", "progress bar")["description"] == "" and control("AlexaRank 35,821")["description"] == ""'
   expect "the ChinaRank carries its reason" 'control("ChinaRank 0")["description"] != ""'
+  # The keyboard focus on the grid, reached by Shift+Tab from the site box.
+  click 60 55
+  xdotool key shift+Tab
+  sleep 0.3
+  import -window root "$out/$1-grid-focus.png"
 }
 start_program 1
 check_failing_run failing-100

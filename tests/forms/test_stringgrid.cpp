@@ -1,6 +1,7 @@
 // How the string grid paints: every pixel of its viewport, each cell's current text, and
 // a repainted cell without the window beneath it; rows that fill its height.
 
+#include "common/skin.h"
 #include "common/stringgrid.h"
 
 #include <QApplication>
@@ -111,9 +112,11 @@ TEST(StringGridPainting, TextWiderThanItsCellStaysInsideIt)
             ASSERT_EQ(image.pixelColor(x, y), kBase) << x << "," << y;
 }
 
+// The skin's rules leave the viewport transparent; the grid fills it itself.
 TEST(StringGridPainting, RepaintedCellPaintsNeitherTheFrameNorTheWindow)
 {
     QWidget window;
+    window.setStyleSheet(skinStyleSheet());
     window.resize(240, 160);
     auto* grid = new StringGrid(&window);
     grid->setGridSize(3, 3);

@@ -342,6 +342,14 @@ ThreadedScriptedServer::ThreadedScriptedServer(quint16 port)
     onServerThread([this, port] { server_ = std::make_unique<ScriptedServer>(port); });
 }
 
+ThreadedScriptedServer::ThreadedScriptedServer(const TlsIdentity& tls, quint16 port)
+    : anchor_(std::make_unique<QObject>())
+{
+    thread_.start();
+    anchor_->moveToThread(&thread_);
+    onServerThread([this, tls, port] { server_ = std::make_unique<ScriptedServer>(tls, port); });
+}
+
 ThreadedScriptedServer::~ThreadedScriptedServer()
 {
     onServerThread([this] { server_.reset(); });

@@ -114,6 +114,7 @@ private:
 class ThreadedScriptedServer {
 public:
     explicit ThreadedScriptedServer(quint16 port = 0);
+    explicit ThreadedScriptedServer(const TlsIdentity& tls, quint16 port = 0);
     ~ThreadedScriptedServer();
     ThreadedScriptedServer(const ThreadedScriptedServer&) = delete;
     ThreadedScriptedServer& operator=(const ThreadedScriptedServer&) = delete;

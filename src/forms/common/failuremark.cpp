@@ -12,8 +12,10 @@ namespace marovia::forms {
 void markFailure(QWidget* control, const QString& reason)
 {
     const bool failed = !reason.isEmpty();
-    control->setToolTip(reason);
-    control->setAccessibleDescription(reason);
+    if (control->toolTip() != reason)
+        control->setToolTip(reason);
+    if (control->accessibleDescription() != reason)
+        control->setAccessibleDescription(reason);
     if (control->property("failed").toBool() == failed)
         return;
     control->setProperty("failed", failed);

@@ -4,6 +4,8 @@
 #include "common/pictures.h"
 
 #include <QFocusEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -32,6 +34,40 @@ StringGrid::StringGrid(QWidget* parent)
     setCornerButtonEnabled(false);
     setTextElideMode(Qt::ElideNone);
     setIconSize(QSize(kFailureMarkSize, kFailureMarkSize));
+}
+
+// The skin leaves the viewport transparent, so a repainted cell would make the grid's
+// frame and the window beneath paint first. The grid fills its viewport itself instead,
+// which keeps a cell's repaint to the cell.
+void StringGrid::paintEvent(QPaintEvent* event)
+{
+    // Moved to a screen of another scale, the grid paints once more, with the right frame
+    // beneath, at the next pass of the event loop.
+    if (keepOpaqueOnWholePixels())
+        QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
+    }
+    QTableWidget::paintEvent(event);
+}
+
+// At a fractional scale the grid's frame and the viewport's edge share a row of device
+// pixels, in which the frame must show through: there the viewport stays transparent.
+bool StringGrid::keepOpaqueOnWholePixels()
+{
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const bool wholePixels = ratio == std::floor(ratio);
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent) == wholePixels)
+        return false;
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, wholePixels);
+    return true;
+}
+
+void StringGrid::showEvent(QShowEvent* event)
+{
+    keepOpaqueOnWholePixels();
+    QTableWidget::showEvent(event);
 }
 
 // Reached by the keyboard, the grid shows where its focus is: on the first data cell
@@ -96,7 +132,8 @@ void StringGrid::setCells(int col, int row, const QString& text)
 void StringGrid::setCellFailure(int col, int row, const QString& reason)
 {
     QTableWidgetItem* cell = cellItem(col, row);
-    if (!cell)
+    // Each change below repaints the cell; most answers change nothing here.
+    if (!cell || cell->toolTip() == reason)
         return;
     const bool failed = !reason.isEmpty();
     cell->setToolTip(reason);

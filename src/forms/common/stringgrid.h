@@ -49,10 +49,13 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QTableWidgetItem* cellItem(int col, int row) const;
     void dressFixedCells();
+    bool keepOpaqueOnWholePixels();
     void scrollerMoved(int value);
     void ownScrollMoved(int value);
 

@@ -1,0 +1,172 @@
+#pragma once
+// The main window's test fixture: a data folder of its own, a scripted server for every
+// service, the clock, the error box and the browser start replaced; pages whose answers
+// the tests know.
+
+#include "about/about.h"
+#include "common/accessibility.h"
+#include "common/errorbox.h"
+#include "common/failuremark.h"
+#include "common/placement.h"
+#include "data/recordline.h"
+#include "lookups/countqueries.h"
+#include "mainFrm/mainFrm.h"
+#include "platform/platform.h"
+#include "support/files.h"
+#include "support/scriptedserver.h"
+#include "text/encoding.h"
+#include "text/textfile.h"
+#include "updata/updata.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace marovia;
+using namespace marovia::forms;
+using marovia::testing::Reply;
+using marovia::testing::Request;
+using marovia::testing::ScriptedServer;
+
+namespace {
+
+using marovia::testing::fileBytes;
+using marovia::testing::writeFile;
+
+const QDateTime kAfternoon(QDate(2026, 12, 20), QTime(13, 4, 5));
+
+// The n-th count query's answer in this fixture's engine pages, cleaned.
+QString countAnswer(int index)
+{
+    return QString::number(index + 1) + QStringLiteral("000");
+}
+
+int cellColumn(int index) { return 1 + index % 2; }
+int cellRow(int index) { return 1 + index / 2; }
+
+// A page with the markers of the n-th count query around "<n>,000".
+Reply countPage(int index)
+{
+    const lookups::CountQueryRow& row = lookups::countQueryRows()[std::size_t(index)];
+    const QString page = QStringLiteral("<html>") + row.opening.toString() + QString::number(index + 1)
+        + QStringLiteral(",000") + row.closing.toString() + QStringLiteral("</html>");
+    if (row.decoding == net::Decoding::Declared)
+        return Reply::ok(page.toUtf8(), "text/html; charset=utf-8");
+    return Reply::ok(text::encodeCodePage(page));
+}
+
+// The four rank answers, in the order the run asks them.
+Reply rankPage(int step)
+{
+    switch (step) {
+    case 0:
+        return Reply::ok("<strong>6</strong>");
+    case 1:
+        return Reply::ok(text::encodeCodePage(u"搜狗评级:85/100"_qs));
+    case 2:
+        return Reply::ok("<REACH RANK=\"1,234\"/>");
+    default:
+        return Reply::ok(text::encodeCodePage(
+            u"<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">12,345</span>"_qs));
+    }
+}
+
+// Every service fails with a 404 but the PageRank service, which answers 0: a run of
+// fallbacks that still records its line.
+Reply onlyPageRankZero(const Request& request)
+{
+    if (request.target.startsWith("/pr/"))
+        return Reply::ok("<strong>0</strong>");
+    return Reply::status(404);
+}
+
+const char kExpectedCounts[] = "1000/2000,3000/4000,5000/6000,7000/8000,9000/10000,11000/12000,13000/14000";
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(base.isValid());
+        context.settings.makerHost = QStringLiteral("maker.test");
+        for (QString* host : { &context.settings.baiduHost, &context.settings.googleHost, &context.settings.yahooHost,
+                               &context.settings.sogouHost, &context.settings.sosoHost, &context.settings.youdaoHost,
+                               &context.settings.bingHost, &context.settings.alexaHost,
+                               &context.settings.chinaRankHost })
+            *host = server.hostPort();
+        context.now = [this] { return clock; };
+        setErrorBoxRecorder([this](const QString& text) { errorBoxes << text; });
+        platform::setBrowserStarter([this](const QString& address, quintptr) { addresses << address; });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        frmAbout = nullptr;
+        frmUpdate = nullptr;
+        setErrorBoxRecorder({});
+        platform::setBrowserStarter({});
+    }
+
+    // The PageRank service lives on the maker's host; point it at the server too.
+    void serveEverything()
+    {
+        context.settings.makerHost = server.hostPort();
+        server.setHandler([this](const Request&) {
+            const int index = int(server.requests().size()) - 1;
+            return index < 14 ? countPage(index) : rankPage(index - 14);
+        });
+    }
+
+    void makeDataFolder(const QByteArray& sitesList)
+    {
+        QDir().mkpath(context.dataFolder.recordFolderPath());
+        writeFile(context.dataFolder.sitesListPath(), sitesList);
+    }
+
+    TfrmMain& open()
+    {
+        window = std::make_unique<TfrmMain>(context);
+        return *window;
+    }
+
+    TfrmMain& query(const QString& site)
+    {
+        window->txtUrl->setEditText(site);
+        window->btnQure->click();
+        return *window;
+    }
+
+    QString recordFile(const QString& site) const { return context.dataFolder.recordFilePath(site); }
+
+    // Shows the window and gives it the keyboard, as a click on it would.
+    void showActive()
+    {
+        window->show();
+        window->windowHandle()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QTemporaryDir base;
+    ScriptedServer server;
+    AppContext context { Settings {}, data::DataFolder(base.path()) };
+    QDateTime clock = kAfternoon;
+    QStringList errorBoxes;
+    QStringList addresses;
+    std::unique_ptr<TfrmMain> window;
+};
+
+}  // namespace

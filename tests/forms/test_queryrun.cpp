@@ -1,0 +1,219 @@
+// The query run as the user sees it: Stop, the site kept as typed, failed lookups marked
+// with their reason, and a run in which every lookup failed.
+
+#include "mainwindowtest.h"
+
+namespace {
+
+// The run is stopped while the fourth fetch waits for an answer that never comes.
+class StopTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void stop()
+    {
+        if (GetParam()) {
+            EXPECT_EQ(window->btnQure->text(), "停   止");
+            EXPECT_TRUE(window->btnQure->isEnabled());
+            window->btnQure->click();
+        } else {
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        }
+    }
+};
+
+TEST_P(StopTest, AbandonsTheWaitingFetchAndRecordsNothing)
+{
+    makeDataFolder("ab.test\r\n");
+    open();
+    if (!GetParam())
+        showActive();
+    serveEverything();
+    server.setHandler([this](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        EXPECT_FALSE(window->txtUrl->isEnabled());
+        if (index < 3)
+            return countPage(index);
+        QTimer::singleShot(0, window.get(), [this] { stop(); });
+        return Reply::silent();
+    });
+    query("ab.test");
+    EXPECT_EQ(server.requests().size(), 4u);
+    for (int index = 0; index < 14; ++index)
+        EXPECT_EQ(window->StringGD->Cells(cellColumn(index), cellRow(index)), index < 3 ? countAnswer(index) : "")
+            << index;
+    EXPECT_FALSE(window->SouGouRankG->isVisibleTo(window.get()));
+    EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
+    EXPECT_EQ(window->btnQure->text(), "查   询");
+    EXPECT_TRUE(window->txtUrl->isEnabled());
+    EXPECT_FALSE(window->isQueryRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(ButtonOrEscape, StopTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Button" : "Escape"; });
+
+TEST_F(MainWindowTest, EnterDuringARunDoesNotStopIt)
+{
+    makeDataFolder("ab.test");
+    open();
+    serveEverything();
+    showActive();
+    server.setHandler([this](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        if (index == 3)
+            QTest::keyClick(window.get(), Qt::Key_Return);
+        return index < 14 ? countPage(index) : rankPage(index - 14);
+    });
+    query("ab.test");
+    EXPECT_EQ(server.requests().size(), 18u);
+    EXPECT_EQ(text::readLines(recordFile("ab.test")).size(), 1);
+}
+
+// "AB.TEST" typed beside a listed "ab.test", then the button clicked or Enter pressed.
+class TypedSiteTest : public MainWindowTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(TypedSiteTest, IsQueriedAsTypedAndNotRecorded)
+{
+    makeDataFolder("ab.test\r\n");
+    open();
+    serveEverything();
+    showActive();
+    window->txtUrl->setFocus();
+    QTest::keyClicks(window->txtUrl, "AB.TEST");
+    if (GetParam())
+        QTest::mouseClick(window->btnQure, Qt::LeftButton);
+    else
+        QTest::keyClick(window->txtUrl, Qt::Key_Return);
+    ASSERT_EQ(server.requests().size(), 18u);
+    EXPECT_TRUE(server.requests().front().target.contains("AB.TEST")) << server.requests().front().target.data();
+    EXPECT_EQ(window->txtUrl->currentText(), "AB.TEST");
+    EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
+    EXPECT_FALSE(QFile::exists(recordFile("AB.TEST")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClickOrEnter, TypedSiteTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Click" : "Enter"; });
+
+TEST_F(MainWindowTest, TheDefaultSiteShowsFromItsStart)
+{
+    context.settings.makerHost = QStringLiteral("www.a-rather-long-maker-name.example");
+    open();
+    window->show();
+    query("");
+    EXPECT_EQ(window->txtUrl->currentText(), context.settings.makerHost);
+    EXPECT_EQ(window->txtUrl->lineEdit()->cursorPosition(), 0);
+}
+
+TEST_F(MainWindowTest, RankLabelsShowAValueThatStartsWithATagAsItStands)
+{
+    open();
+    for (QLabel* label : { window->lblAlexaRank, window->lblChinaRank }) {
+        label->setText("<b>12</b>");
+        EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance("<b>12</b>"));
+    }
+}
+
+// ---- Failed lookups, marked with their reason ----
+
+const QString kNoCount = QStringLiteral("页面中没有找到计数（可能为 0，也可能页面已改版）");
+
+QString accessibleCellDescription(StringGrid* grid, int col, int row)
+{
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(row, col);
+    return cell ? cell->text(QAccessible::Description) : QStringLiteral("<no cell>");
+}
+
+// Each lookup answers or fails in its own way, in the order the run asks them.
+struct LookupScript {
+    const char* what;
+    Reply reply;
+    QString reason;  // empty: a real answer
+};
+
+std::vector<LookupScript> failingServices()
+{
+    std::vector<LookupScript> script;
+    for (int index = 0; index < 14; ++index)
+        script.push_back({ "count", countPage(index), {} });
+    script[1] = { "404", Reply::status(404), QStringLiteral("HTTP 404") };
+    script[2] = { "redirect", Reply::redirect(302, "https://elsewhere.test/"),
+        QStringLiteral("重定向到 https://elsewhere.test/，未跟随") };
+    script[3] = { "no markers", Reply::ok("<html>nothing here</html>"), kNoCount };
+    script.push_back({ "PageRank 404", Reply::status(404), QStringLiteral("HTTP 404") });
+    script.push_back({ "Sogou 500", Reply::status(500), QStringLiteral("HTTP 500") });
+    script.push_back({ "Alexa", rankPage(2), {} });
+    script.push_back({ "ChinaRank 403", Reply::status(403), QStringLiteral("HTTP 403") });
+    return script;
+}
+
+TEST_F(MainWindowTest, FailedLookupsAreMarkedWithTheirReasonAndRealAnswersAreNot)
+{
+    makeDataFolder("ab.test");
+    open();
+    serveEverything();
+    const std::vector<LookupScript> script = failingServices();
+    server.setHandler([this, &script](const Request&) {
+        return script[std::min(server.requests().size(), script.size()) - 1].reply;
+    });
+    EXPECT_EQ(window->querySite("ab.test"), QueryRunEnd::Finished);
+    ASSERT_EQ(server.requests().size(), 18u);
+
+    StringGrid* grid = window->StringGD;
+    for (int index = 0; index < 14; ++index) {
+        SCOPED_TRACE(script[std::size_t(index)].what);
+        const QString& reason = script[std::size_t(index)].reason;
+        const int col = cellColumn(index);
+        const int row = cellRow(index);
+        EXPECT_EQ(grid->Cells(col, row), reason.isEmpty() ? countAnswer(index) : "0");
+        EXPECT_EQ(grid->item(row, col)->toolTip(), reason);
+        EXPECT_EQ(accessibleCellDescription(grid, col, row), reason);
+        EXPECT_EQ(grid->item(row, col)->icon().isNull(), reason.isEmpty()) << "the warning mark";
+    }
+    const struct {
+        QWidget* display;
+        const LookupScript& lookup;
+    } ranks[] = { { window->ImagePR, script[14] }, { window->SouGouRankG, script[15] },
+        { window->lblAlexaRank, script[16] }, { window->lblChinaRank, script[17] } };
+    for (const auto& rank : ranks) {
+        SCOPED_TRACE(rank.lookup.what);
+        EXPECT_EQ(hasFailureMark(rank.display), !rank.lookup.reason.isEmpty());
+        EXPECT_EQ(rank.display->toolTip(), rank.lookup.reason);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(rank.display)->text(QAccessible::Description),
+            rank.lookup.reason);
+    }
+    // The record line keeps "0" for every failed value.
+    EXPECT_EQ(text::readLines(recordFile("ab.test")),
+        QStringList { "1000/0,0/0,5000/6000,7000/8000,9000/10000,11000/12000,13000/14000,0,0,1,234,0,"
+            + data::dateTimeText(kAfternoon, QLocale::system()) });
+    EXPECT_TRUE(window->lblQueryNote->isHidden());
+}
+
+TEST_F(MainWindowTest, ARunInWhichEveryLookupFailedRecordsNothingAndSaysSo)
+{
+    installAccessibility();
+    makeDataFolder("ab.test");
+    open();
+    window->show();
+    serveEverything();
+    server.setHandler([](const Request&) { return Reply::status(404); });
+    const QSize before = window->clientArea()->size();
+    EXPECT_EQ(window->querySite("ab.test"), QueryRunEnd::AllFailed);
+    EXPECT_EQ(server.requests().size(), 18u);
+    EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
+    EXPECT_EQ(window->StringGD->Cells(1, 1), "0");
+    ASSERT_TRUE(window->lblQueryNote->isVisible());
+    EXPECT_EQ(window->lblQueryNote->text(), "全部查询失败，未保存记录");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->lblQueryNote)->text(QAccessible::Name),
+        "查询提示 全部查询失败，未保存记录");
+    EXPECT_TRUE(window->clientArea()->rect().contains(window->lblQueryNote->geometry()));
+    EXPECT_GT(window->lblQueryNote->geometry().top(), window->bsSkinPanel4->geometry().bottom());
+    EXPECT_TRUE(errorBoxes.isEmpty()) << "no box";
+
+    // The note stays until the next run, which records again once anything answers.
+    serveEverything();
+    EXPECT_EQ(window->querySite("ab.test"), QueryRunEnd::Finished);
+    EXPECT_TRUE(window->lblQueryNote->isHidden());
+    EXPECT_EQ(window->clientArea()->size(), before);
+    EXPECT_EQ(text::readLines(recordFile("ab.test")).size(), 1);
+}
+
+}  // namespace
