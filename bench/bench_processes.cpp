@@ -46,9 +46,9 @@ QString executable(Program program)
 // A data folder with the bench site listed, and a server with every page of a run.
 class Surroundings {
 public:
-    Surroundings()
+    explicit Surroundings(QueryRunPages pages = queryRunPages(QString::fromLatin1(kBenchSite)))
     {
-        server_.setHandler(pageHandler(queryRunPages(QString::fromLatin1(kBenchSite))));
+        server_.setHandler(pageHandler(std::move(pages)));
         QDir().mkpath(base_.path() + QStringLiteral("/kavix/data"));
         text::saveText(base_.path() + QStringLiteral("/kavix/website.txt"),
             QString::fromLatin1(kBenchSite) + QStringLiteral("\r\n"));
@@ -180,6 +180,33 @@ void residentMemory(benchmark::State& state, Program program)
     state.counters[kRssKb] = kb;
 }
 
+// The launcher's two batches: memory after the first site, then after a hundred.
+void batchMemory(benchmark::State& state)
+{
+    const Surroundings surroundings(batchPages(batchSites()));
+    double first = 0, after = 0;
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(surroundings.environment(QStringLiteral("batch")));
+        process.setStandardErrorFile(QProcess::nullDevice());
+        const long long started = steadyNowNs();
+        process.start(executable(Program::Marovia), {});
+        const bool shown = waitForLine(process, "shown").has_value();
+        const std::optional<QByteArray> figures = shown ? waitForLine(process, "batch") : std::nullopt;
+        state.SetIterationTime(double(steadyNowNs() - started) / 1e9);
+        endProcess(process);
+        const QList<QByteArray> kb = figures ? figures->split(' ') : QList<QByteArray>();
+        if (kb.size() != 2 || surroundings.requestCount() < 18 * std::size_t(kBatchSiteCount + 1)) {
+            state.SkipWithError("the launcher did not report its batches");
+            return;
+        }
+        first = kb[0].toDouble();
+        after = kb[1].toDouble();
+    }
+    state.counters[kRssFirstKb] = first;
+    state.counters[kRssKb] = after;
+}
+
 } // namespace
 
 void registerProcessBenchmarks()
@@ -194,6 +221,7 @@ void registerProcessBenchmarks()
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(kRssBatch, batchMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 } // namespace marovia::bench

@@ -22,6 +22,7 @@ void registerQueryRunBenchmarks();
 void registerEventLoopBenchmarks();
 void registerTextBenchmarks();
 void registerProcessBenchmarks();
+void registerBatchBenchmarks();
 void registerHttpsBenchmarks();
 void registerHistoryBenchmarks();
 } // namespace marovia::bench
@@ -83,6 +84,14 @@ medians.
   draws the chart. Baseline: the same with the table tab shown, so the repaint draws the grid.
 - **Resident memory**: VmRSS of the launcher 300 ms after one query run of the listed site.
   Baseline: VmRSS of the bare program 300 ms after its window is shown.
+- **Batch**: the real `TfrmMain` as for the query run, 100 listed sites ("s000.test" to
+  "s099.test"), the pause between sites at zero; one iteration is `N11Click()` ("查询全部站点"),
+  which returns once the hundredth record line is appended. Baseline: the same hundred sites
+  run one after another with `querySite` (as if each were typed) in the same window with the
+  same list, so that both sides take as long and meet the same noise. Both are divided by 100.
+- **Resident memory after a batch**: the launcher with a sites list of the first site only
+  runs the batch and reads its own VmRSS 300 ms later; then, with the hundred sites listed, the
+  batch again and VmRSS 300 ms after it. The figure is the second against the first.
 )";
 
 QString markdown(const QString& table, const QString& machine)
@@ -135,6 +144,7 @@ int main(int argc, char** argv)
     registerEventLoopBenchmarks();
     registerTextBenchmarks();
     registerProcessBenchmarks();
+    registerBatchBenchmarks();
     registerHttpsBenchmarks();
     registerHistoryBenchmarks();
     benchmark::Initialize(&benchmarkArgc, benchmarkArgv.data());

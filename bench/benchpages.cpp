@@ -96,6 +96,25 @@ QueryRunPages queryRunPages(const QString& site)
     return pages;
 }
 
+QStringList batchSites(int count)
+{
+    QStringList sites;
+    for (int i = 0; i < count; ++i)
+        sites << QStringLiteral("s%1.test").arg(i, 3, 10, QLatin1Char('0'));
+    return sites;
+}
+
+QueryRunPages batchPages(const QStringList& sites)
+{
+    QueryRunPages all;
+    for (const QString& site : sites) {
+        const QueryRunPages pages = queryRunPages(site);
+        all.targets.insert(all.targets.end(), pages.targets.begin(), pages.targets.end());
+        all.answers.insert(pages.answers);
+    }
+    return all;
+}
+
 Settings settingsAt(const QString& hostPort)
 {
     Settings settings;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -28,6 +29,11 @@ struct QueryRunPages {
     QHash<QByteArray, testing::Reply> answers;
 };
 QueryRunPages queryRunPages(const QString& site);
+
+// The sites of a batch: "s000.test", "s001.test", ...; and the pages of a run of each.
+inline constexpr int kBatchSiteCount = 100;
+QStringList batchSites(int count = kBatchSiteCount);
+QueryRunPages batchPages(const QStringList& sites);
 
 // Every host of the settings set to hostPort.
 Settings settingsAt(const QString& hostPort);

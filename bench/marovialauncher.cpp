@@ -2,7 +2,11 @@
 // and memory figures. Only the settings differ: every host is MAROVIA_BENCH_HOSTS (a
 // local server) and the data folder's base is MAROVIA_BENCH_DATA. MAROVIA_BENCH_MODE=query
 // runs one query of the site in MAROVIA_BENCH_SITE once the main window is shown, then
-// prints "ran" and the first count.
+// prints "ran" and the first count. MAROVIA_BENCH_MODE=batch runs "查询全部站点" with the
+// first batch site listed, then with all of them, and prints the resident memory after
+// each: "batch <first kB> <after all kB>".
+
+#include "benchpages.h"
 
 #include "common/accessibility.h"
 #include "common/appcontext.h"
@@ -13,10 +17,14 @@
 #include "platform/platform.h"
 #include "programwindows.h"
 #include "shownprobe.h"
+#include "text/textfile.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QFile>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -35,6 +43,7 @@ Settings benchSettings()
                  &settings.alexaHost, &settings.chinaRankHost, &settings.whoisHost, &settings.makerHost })
             *host = hostPort;
     }
+    settings.batchPauseMinMs = settings.batchPauseMaxMs = 0;
     return settings;
 }
 
@@ -42,6 +51,35 @@ QString dataBase()
 {
     const QString base = qEnvironmentVariable("MAROVIA_BENCH_DATA");
     return base.isEmpty() ? platform::dataFolderBase() : base;
+}
+
+// Resident memory 300 ms after the last thing done, as the memory benchmarks read it.
+QByteArray settledResidentKb()
+{
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0);
+        }
+    }
+    return "0";
+}
+
+void runBatches()
+{
+    const QString sitesList = dataBase() + QStringLiteral("/kavix/website.txt");
+    const QStringList sites = bench::batchSites();
+    text::saveText(sitesList, sites.front() + QStringLiteral("\r\n"));
+    frmMain->N11Click();
+    const QByteArray first = settledResidentKb();
+    text::saveText(sitesList, sites.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    frmMain->N11Click();
+    std::printf("batch %s %s\n", first.constData(), settledResidentKb().constData());
+    std::fflush(stdout);
 }
 
 void afterShown()
@@ -58,6 +96,8 @@ void afterShown()
         std::printf("ran %s\n", qPrintable(frmMain->StringGD->Cells(1, 1)));
         std::fflush(stdout);
     }
+    if (qEnvironmentVariable("MAROVIA_BENCH_MODE") == QLatin1String("batch"))
+        runBatches();
 }
 
 } // namespace

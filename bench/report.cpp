@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "benchpages.h"
+
 #include <QFile>
 #include <QSet>
 #include <QSysInfo>
@@ -148,6 +150,38 @@ std::vector<std::string> sortedByName(std::vector<std::string> names)
     return names;
 }
 
+void batchFigures(const Lookup& lookup, std::vector<Figure>& result)
+{
+    {
+        const QString name = QStringLiteral("Batch of %1 listed sites, pause 0: per site against one run").arg(kBatchSiteCount);
+        const QString goal = QStringLiteral("≤ 1.05 ×");
+        const auto batch = lookup.timeNs(kBatch);
+        const auto typed = lookup.timeNs(kBatchSingleRun);
+        if (batch && typed && *typed > 0) {
+            const double perSite = *batch / kBatchSiteCount;
+            const double single = *typed / kBatchSiteCount;
+            result.push_back({ name, duration(perSite), duration(single), times(perSite / single), goal,
+                perSite / single <= 1.05 });
+        } else {
+            result.push_back(notMeasured(name, goal));
+        }
+    }
+    {
+        const QString name = QStringLiteral("Resident memory after a batch of %1 against after the first site").arg(kBatchSiteCount);
+        const QString goal = QStringLiteral("≤ +2 MB");
+        const auto after = lookup.counter(kRssBatch, kRssKb, false);
+        const auto first = lookup.counter(kRssBatch, kRssFirstKb, false);
+        if (after && first) {
+            const double over = *after - *first;
+            result.push_back({ name, megabytes(*after), megabytes(*first),
+                QStringLiteral("%1%2 MB").arg(over >= 0 ? "+" : "").arg(over / 1024, 0, 'f', 2), goal,
+                over <= 2 * 1024 });
+        } else {
+            result.push_back(notMeasured(name, goal));
+        }
+    }
+}
+
 } // namespace
 
 void Collector::ReportRuns(const std::vector<Run>& runs)
@@ -250,6 +284,7 @@ std::vector<Figure> figures(const Collector& collector)
             result.push_back(notMeasured(QStringLiteral("Resident memory after one query run"), goal));
         }
     }
+    batchFigures(lookup, result);
     return result;
 }
 

@@ -26,6 +26,9 @@ inline constexpr char kIconv[] = "iconv_cp936_8MB";
 inline constexpr char kStartPairs[] = "startup_pair_marovia_bare_qt"; // one pair per repetition
 inline constexpr char kRssMarovia[] = "rss_marovia_after_query";
 inline constexpr char kRssBare[] = "rss_bare_qt_idle";
+inline constexpr char kBatch[] = "batch_100_sites";
+inline constexpr char kBatchSingleRun[] = "batch_window_typed_runs";
+inline constexpr char kRssBatch[] = "rss_batch_first_and_100";
 inline constexpr char kHttpsFetches[] = "https_fetches_10";
 inline constexpr char kCurlHttpsFetches[] = "curl_https_fetches_10";
 inline constexpr char kHistoryWithChart[] = "history_twenty_runs_chart_drawn";
@@ -34,6 +37,7 @@ inline constexpr char kHistoryTableAlone[] = "history_twenty_runs_table_alone";
 // Counters the benchmarks report.
 inline constexpr char kMaxGapMs[] = "max_gap_ms";
 inline constexpr char kRssKb[] = "rss_kb";
+inline constexpr char kRssFirstKb[] = "rss_first_kb";
 inline constexpr char kStartMaroviaMs[] = "marovia_ms";
 inline constexpr char kStartBareMs[] = "bare_ms";
 inline constexpr char kStartRatio[] = "ratio";

@@ -22,6 +22,10 @@ struct Settings {
     // site text and the captions of the link labels.
     QString makerHost = QStringLiteral("www.marovia.example");
     QString alexaAccessId = QStringLiteral("+pK738xr5291vZ");
+    // The pause between two sites of a batch, drawn anew each time: services block
+    // clients that fire request after request. Tests set both to zero.
+    int batchPauseMinMs = 3000;
+    int batchPauseMaxMs = 8000;
 
     QString makerAddress() const { return QStringLiteral("http://") + makerHost; }
 };

@@ -188,6 +188,7 @@ const Name kNames[] = {
     { "TfrmManiSite", "MoUrl", u"站点列表" },
     { "TfrmManiSite", "brnSave", u"保存" },
     { "TfrmManiSite", "brnCanc", u"取消" },
+    { "TfrmManiSite", "btnQueryAll", u"查询全部站点" },
     { "TfrmJilu", "captionClose", u"关闭" },
     { "TfrmJilu", "urlList", u"站点列表" },
     { "TfrmJilu", "sgLishi", u"查询记录" },
@@ -282,7 +283,8 @@ TEST_F(KeyboardTest, TrayMenuItemsAreReadByTheirCaptions)
     QStringList names;
     for (int i = 0; i < menu->childCount(); ++i)
         names << menu->child(i)->text(QAccessible::Name);
-    EXPECT_EQ(names, QStringList({ u"打开工具"_qs, u"访问官网"_qs, u"关于软件"_qs, u"在线升级"_qs, u"退出程序"_qs }));
+    EXPECT_EQ(names, QStringList({ u"打开工具"_qs, u"查询全部站点"_qs, u"定时查询…"_qs, u"访问官网"_qs, u"关于软件"_qs,
+                         u"在线升级"_qs, u"退出程序"_qs }));
 }
 
 // ---- Tab chains ----
@@ -299,7 +301,8 @@ const TabChain kChains[] = {
             "txtUrl" },
         // The panels hold no focus of their own, so Tab passes them by.
         { "btnQure", "StringGD", "txtUrl", "btnQure" } },
-    { "TfrmManiSite", { "MoUrl", "brnSave", "brnCanc" }, { "MoUrl", "brnSave", "brnCanc", "MoUrl" } },
+    { "TfrmManiSite", { "MoUrl", "brnSave", "brnCanc", "btnQueryAll" },
+        { "MoUrl", "brnSave", "brnCanc", "btnQueryAll", "MoUrl" } },
     // The export button waits for a site to be shown; Tab passes it by until then.
     { "TfrmJilu", { "urlList", "tabs", "btnExportCsv", "btnSaveChart", "sgLishi", "Sbar" },
         { "urlList", "tabs", "btnSaveChart", "sgLishi", "urlList" } },

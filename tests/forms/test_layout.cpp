@@ -128,6 +128,7 @@ const Placement kPlacements[] = {
     { "TfrmManiSite", "MoUrl", { 3, 0, 185, 265 } },
     { "TfrmManiSite", "brnSave", { 16, 271, 57, 25 } },
     { "TfrmManiSite", "brnCanc", { 104, 271, 57, 25 } },
+    { "TfrmManiSite", "btnQueryAll", { 16, 301, 145, 25 } },
     // The grid and its bar stand as described, below the tab bar that switches to the chart.
     { "TfrmJilu", "urlList", { 8, 8, 161, 489 } },
     { "TfrmJilu", "tabs", { 175, 8, 329, 24 } },
@@ -173,7 +174,7 @@ TEST_F(LayoutTest, ClientAreasAndWindowsHaveFixedSizes)
         QSize client;
     } sizes[] = {
         { "TfrmMain", { 193, 349 } },
-        { "TfrmManiSite", { 191, 300 } },
+        { "TfrmManiSite", { 191, 330 } },
         { "TfrmJilu", { 722, 505 } },
         { "TfrmWhois", { 361, 405 } },
         { "TfrmIP", { 282, 204 } },
@@ -254,6 +255,7 @@ TEST_F(LayoutTest, TextsAndCaptions)
         { "TfrmMain", "lblChinaRank", u"" },
         { "TfrmManiSite", "brnSave", u"保  存" },
         { "TfrmManiSite", "brnCanc", u"取 消" },
+        { "TfrmManiSite", "btnQueryAll", u"查询全部站点" },
         { "TfrmWhois", "btnCX", u"查 询" },
         { "TfrmIP", "btnCX", u"查   询" },
         { "TfrmAbout", "bsSkinStdLabel4", u"官方网址：" },
@@ -310,7 +312,7 @@ TEST_F(LayoutTest, TabOrders)
         std::vector<QString> order;
     } orders[] = {
         { "TfrmMain", { "btnQure", "StringGD", "txtUrl" } },
-        { "TfrmManiSite", { "MoUrl", "brnSave", "brnCanc" } },
+        { "TfrmManiSite", { "MoUrl", "brnSave", "brnCanc", "btnQueryAll" } },
         { "TfrmIP", { "btnCX", "MoIP", "txtIP" } },
     };
     for (const auto& entry : orders) {

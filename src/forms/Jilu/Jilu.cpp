@@ -109,6 +109,13 @@ void TfrmJilu::urlListListBoxClick()
     updateChart();
 }
 
+void TfrmJilu::selectSite(const QString& site)
+{
+    const QList<QListWidgetItem*> found = ui->urlList->findItems(site, Qt::MatchExactly);
+    if (!found.isEmpty() && ui->urlList->currentItem() != found.first())
+        ui->urlList->setCurrentItem(found.first());
+}
+
 void TfrmJilu::urlListItemClicked(QListWidgetItem* item)
 {
     if (item && item == selectedAtPress_ && item->isSelected())

@@ -39,6 +39,10 @@ public:
     // Writes the chart as a PNG file the user picks, at the screen's pixel ratio.
     void btnSaveChartClick();
 
+    // Selects the listed site, as a click on it does, and shows its history; a site not in
+    // the list selects nothing.
+    void selectSite(const QString& site);
+
     // The site whose history stands in the grid, empty when none.
     const QString& shownSite() const { return shownSite_; }
     // The chart, made the first time its tab is shown; null before, or without its module.

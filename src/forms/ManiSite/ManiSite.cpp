@@ -43,14 +43,16 @@ TfrmManiSite::TfrmManiSite(const AppContext& context, QWidget* parent)
     ui.setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral("管理站点"));
-    setClientSize(191, 300);
+    setClientSize(191, 330);
 
     MoUrl = ui.MoUrl;
     brnSave = ui.brnSave;
     brnCanc = ui.brnCanc;
+    btnQueryAll = ui.btnQueryAll;
 
     connect(brnSave, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnSaveClick));
     connect(brnCanc, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnCancClick));
+    connect(btnQueryAll, &QPushButton::clicked, this, handler(this, &TfrmManiSite::btnQueryAllClick));
     guarded([this] { FormCreate(); });
 }
 
@@ -87,6 +89,12 @@ void TfrmManiSite::brnSaveClick()
 void TfrmManiSite::brnCancClick()
 {
     close();
+}
+
+void TfrmManiSite::btnQueryAllClick()
+{
+    if (frmMain)
+        frmMain->N11Click();
 }
 
 void TfrmManiSite::setVisible(bool visible)

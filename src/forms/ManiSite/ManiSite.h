@@ -19,6 +19,8 @@ public:
     void FormCreate();
     void brnSaveClick();
     void brnCancClick();
+    // Queries every site of the saved list, in the main window.
+    void btnQueryAllClick();
 
     // The box's text as the sites list holds it: CR LF line breaks.
     QString memoText() const;
@@ -31,6 +33,7 @@ public:
     QPlainTextEdit* MoUrl;
     QPushButton* brnSave;
     QPushButton* brnCanc;
+    QPushButton* btnQueryAll;
 
 private:
     void placeCentred();

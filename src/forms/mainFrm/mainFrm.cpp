@@ -3,6 +3,7 @@
 #include "common/activation.h"
 #include "common/errorbox.h"
 #include "common/pictures.h"
+#include "sitewatch/sitewatch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -90,7 +91,7 @@ void TfrmMain::connectHandlers()
     for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
         auto* enter = new QShortcut(QKeySequence(key), this);
         connect(enter, &QShortcut::activated, btnQure, [this] {
-            if (btnQure->isEnabled() && !running_)
+            if (btnQure->isEnabled() && !running_ && !siteWatch_->isBatchRunning())
                 btnQure->click();
         });
     }

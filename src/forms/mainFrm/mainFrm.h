@@ -28,6 +28,8 @@ class FetchCancellation;
 
 namespace marovia::forms {
 
+class SiteWatch;
+
 // How a query run ended.
 enum class QueryRunEnd {
     Rejected,  // empty or malformed site text: the default site text was put into the box
@@ -75,10 +77,15 @@ public:
     void N8Click();
     void N9Click();
     void N10Click();
+    void N11Click();
+    void N12Click();
     void bsTrayIconDblClick();
 
     // Where no system tray exists a close request ends the program; tests may say otherwise.
     void setTrayAvailable(bool available) { trayAvailable_ = available; }
+    bool hasTray() const { return trayAvailable_; }
+    // The batch of every listed site and its daily schedule.
+    SiteWatch* siteWatch() const { return siteWatch_; }
 
     QFrame* bsSkinPanel5;
     QToolButton* btnSite;
@@ -111,6 +118,8 @@ public:
     QAction* N8 = nullptr;
     QAction* N9 = nullptr;
     QAction* N10 = nullptr;
+    QAction* N11 = nullptr;  // "查询全部站点"
+    QAction* N12 = nullptr;  // "定时查询…"
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -141,6 +150,7 @@ private:
     int failedLookups_ = 0;                           // of the running query
     bool trayAvailable_ = false;
     int updateChecks_ = 0;
+    SiteWatch* siteWatch_ = nullptr;
 };
 
 

@@ -12,6 +12,7 @@
 #include "lookups/domaincheck.h"
 #include "lookups/ranklookups.h"
 #include "net/cancellation.h"
+#include "sitewatch/sitewatch.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -95,7 +96,7 @@ private:
 
 void TfrmMain::btnQureClick()
 {
-    if (running_)
+    if (running_ || siteWatch_->isBatchRunning())
         stopQuery();
     else
         runQuery();
@@ -107,10 +108,12 @@ QueryRunEnd TfrmMain::querySite(const QString& site)
     return runQuery();
 }
 
+// Stops a batch of every listed site with it.
 void TfrmMain::stopQuery()
 {
     if (cancellation_)
         cancellation_->cancel();
+    siteWatch_->stopBatch();
 }
 
 bool TfrmMain::stopRequested() const

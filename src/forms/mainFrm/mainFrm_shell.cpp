@@ -13,6 +13,8 @@
 #include "common/placement.h"
 #include "lookups/updatecheck.h"
 #include "net/pagefetch.h"
+#include "platform/platform.h"
+#include "sitewatch/sitewatch.h"
 #include "text/textfile.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
@@ -111,12 +113,14 @@ void TfrmMain::createTray()
     bsPmenu = new QMenu(this);
     bsPmenu->setObjectName(QStringLiteral("bsPmenu"));
     const auto addItem = [this](const char* name, const QString& caption, int picture, void (TfrmMain::*slot)()) {
-        QAction* action = bsPmenu->addAction(menuIcon(picture), caption);
+        QAction* action = bsPmenu->addAction(picture < 0 ? QIcon() : menuIcon(picture), caption);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, handler(this, slot));
         return action;
     };
     N6 = addItem("N6", QStringLiteral("打开工具"), 0, &TfrmMain::N6Click);
+    N11 = addItem("N11", QStringLiteral("查询全部站点"), -1, &TfrmMain::N11Click);
+    N12 = addItem("N12", QStringLiteral("定时查询…"), -1, &TfrmMain::N12Click);
     N7 = addItem("N7", QStringLiteral("访问官网"), 1, &TfrmMain::N7Click);
     N8 = addItem("N8", QStringLiteral("关于软件"), 2, &TfrmMain::N8Click);
     N9 = addItem("N9", QStringLiteral("在线升级"), 3, &TfrmMain::N9Click);
@@ -133,6 +137,7 @@ void TfrmMain::createTray()
     trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
     if (trayAvailable_)
         bsTrayIcon->show();
+    siteWatch_ = new SiteWatch(context_, this, bsTrayIcon);
 }
 
 void TfrmMain::N6Click()
@@ -143,6 +148,9 @@ void TfrmMain::N6Click()
     raise();
     activateWindow();
 }
+
+void TfrmMain::N11Click() { siteWatch_->queryAllSites(); }
+void TfrmMain::N12Click() { siteWatch_->showScheduleDialog(); }
 
 void TfrmMain::N7Click() { startBrowser(context_.settings.makerAddress()); }
 void TfrmMain::N9Click() { startBrowser(context_.settings.makerAddress()); }

@@ -1,0 +1,69 @@
+#include "sitewatch/schedule.h"
+
+#include "common/accessibility.h"
+#include "common/errorbox.h"
+#include "common/placement.h"
+#include "mainFrm/mainFrm.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTimeEdit>
+
+namespace marovia::forms {
+
+TfrmSchedule::TfrmSchedule(const AppContext& context, watch::ScheduleStore& store, QWidget* parent)
+    : SkinWindow(CaptionBar::CloseButton, parent)
+    , context_(context)
+    , store_(store)
+{
+    ui.setupUi(clientArea());
+    closeOnEscape(this);
+    setWindowTitle(QStringLiteral(" 定时查询"));
+    setClientSize(228, 128);
+
+    rbOff = ui.rbOff;
+    rbDaily = ui.rbDaily;
+    teAt = ui.teAt;
+    btnOk = ui.btnOk;
+    btnCancel = ui.btnCancel;
+
+    // Picking a time means the daily choice.
+    connect(teAt, &QTimeEdit::timeChanged, rbDaily, [this] { rbDaily->setChecked(true); });
+    connect(btnOk, &QPushButton::clicked, this, handler(this, &TfrmSchedule::btnOkClick));
+    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TfrmSchedule::btnOkClick()
+{
+    const watch::DailySchedule chosen { rbDaily->isChecked() ? teAt->time() : QTime() };
+    const watch::DailySchedule kept = store_.schedule();
+    // Only a change is written: pressing OK on the kept choice leaves the file alone.
+    if (chosen.at != kept.at)
+        store_.setSchedule(chosen, context_.now());
+    close();
+}
+
+void TfrmSchedule::showEvent(QShowEvent* event)
+{
+    SkinWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    const watch::DailySchedule kept = store_.schedule();
+    {
+        const QSignalBlocker blocker(teAt);
+        if (kept.isOn())
+            teAt->setTime(kept.at);
+    }
+    (kept.isOn() ? rbDaily : rbOff)->setChecked(true);
+    if (frmMain)
+        move(centredPlacement(frmMain->frameGeometry(), frameGeometry().size()));
+}
+
+void TfrmSchedule::skinApplied()
+{
+    growLabelsToText(clientArea());
+    growClientToControls(8);
+}
+
+} // namespace marovia::forms

@@ -1,0 +1,161 @@
+#include "sitewatch/sitewatch.h"
+
+#include "Jilu/Jilu.h"
+#include "common/errorbox.h"
+#include "common/failuremark.h"
+#include "mainFrm/mainFrm.h"
+#include "sitewatch/batchsummary.h"
+#include "sitewatch/schedule.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QWindow>
+
+namespace marovia::forms {
+namespace {
+
+const QString kTrayToolTip = QStringLiteral("Marovia");
+
+// Which lookups of the run just shown gave their fallback: the main window marks them.
+watch::LookupFailures failuresShown(const TfrmMain& window)
+{
+    watch::LookupFailures failed;
+    for (int i = 0; i < 14; ++i)
+        failed.counts[std::size_t(i)] = !window.StringGD->cellFailure(1 + i % 2, 1 + i / 2).isEmpty();
+    failed.pageRank = hasFailureMark(window.ImagePR);
+    failed.sogouRank = hasFailureMark(window.SouGouRankG);
+    failed.alexaRank = hasFailureMark(window.lblAlexaRank);
+    failed.chinaRank = hasFailureMark(window.lblChinaRank);
+    return failed;
+}
+
+void showWindow(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+SiteWatch::SiteWatch(const AppContext& context, TfrmMain* window, QSystemTrayIcon* tray)
+    : QObject(window)
+    , context_(context)
+    , window_(window)
+    , tray_(tray)
+    , store_(context.schedulePath)
+    , scheduler_(
+          store_, context.now, [this] { return isBusy(); }, [this] { guarded([this] { queryAllSites(); }); },
+          context.scheduleIntervals)
+    , batch_(
+          context.settings, context.dataFolder, [this](const QString& site) { return querySite(site); },
+          [this](int place, int total, const QString& site) { showProgress(place, total, site); })
+{
+    // Each run gives the button and the box back; the pause that follows is still the batch's.
+    batch_.setPauseStarting([this] { showBatchLock(true); });
+    scheduleDialog_ = new TfrmSchedule(context, store_, window);
+    summaryWindow_ = new TfrmBatchSummary([this] { openHistoryAtFirstMove(); }, window);
+    connect(tray_, &QSystemTrayIcon::messageClicked, this,
+        [this] { guarded([this] { openHistoryAtFirstMove(); }); });
+    scheduler_.start();
+}
+
+SiteWatch::~SiteWatch() = default;
+
+bool SiteWatch::isBusy() const
+{
+    return batch_.isRunning() || window_->isQueryRunning();
+}
+
+void SiteWatch::queryAllSites()
+{
+    window_->N6Click();
+    if (isBusy())
+        return;
+    // The saving of each run looks at the site box's list, so it holds the list as saved now.
+    window_->FormActivate();
+    QStringList sites;
+    for (int i = 0; i < window_->txtUrl->count(); ++i)
+        sites << window_->txtUrl->itemText(i);
+    showBatchLock(true);
+    const auto unlock = qScopeGuard([this] { showBatchLock(false); });
+    summary_ = batch_.run(watch::planBatch(sites));
+    showSummary();
+}
+
+// A record line that cannot be written is reported as for a typed run, and the batch goes
+// on with the next site.
+watch::SiteRun SiteWatch::querySite(const QString& site)
+{
+    QueryRunEnd end = QueryRunEnd::AllFailed;
+    try {
+        end = window_->querySite(site);
+    } catch (...) {
+        reportException(std::current_exception());
+    }
+    // A run in which every lookup failed records nothing, so nothing can have moved.
+    const bool completed = end == QueryRunEnd::Finished || end == QueryRunEnd::AllFailed;
+    return { completed, end == QueryRunEnd::Finished ? failuresShown(*window_) : watch::LookupFailures {} };
+}
+
+void SiteWatch::showProgress(int place, int total, const QString& site)
+{
+    const QString progress = QStringLiteral("%1/%2 %3").arg(place).arg(total).arg(site);
+    window_->captionBar()->setTitle(progress);
+    // Where the icon is not shown (no system tray) nobody sees its tooltip.
+    if (tray_->isVisible())
+        tray_->setToolTip(kTrayToolTip + QLatin1Char('\n') + progress);
+}
+
+// Between two sites the button stops the batch, as it stops a run.
+void SiteWatch::showBatchLock(bool locked)
+{
+    window_->btnQure->setText(locked ? QStringLiteral("停   止") : QStringLiteral("查   询"));
+    window_->txtUrl->setEnabled(!locked);
+    if (!locked) {
+        window_->captionBar()->setTitle(window_->windowTitle());
+        tray_->setToolTip(kTrayToolTip);
+    }
+}
+
+void SiteWatch::showSummary()
+{
+    const QString text = watch::summaryText(summary_);
+    if (window_->hasTray())
+        tray_->showMessage(QStringLiteral("查询全部站点"), text, QSystemTrayIcon::Information);
+    else
+        summaryWindow_->showSummary(text);
+}
+
+void SiteWatch::openHistoryAtFirstMove()
+{
+    if (!frmJilu)
+        return;
+    showWindow(frmJilu);
+    frmJilu->FormActivate();
+    selectFirstMove();
+    // The history reloads its list when it takes the focus, which loses the selection: select again then.
+    disconnect(historyFocus_);
+    historyFocus_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        if (!now || now != frmJilu->windowHandle())
+            return;
+        disconnect(historyFocus_);
+        selectFirstMove();
+    });
+}
+
+void SiteWatch::selectFirstMove()
+{
+    if (!summary_.moved.isEmpty())
+        frmJilu->selectSite(summary_.moved.first());
+}
+
+void SiteWatch::showScheduleDialog()
+{
+    showWindow(scheduleDialog_);
+}
+
+} // namespace marovia::forms

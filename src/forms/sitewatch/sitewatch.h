@@ -1,0 +1,64 @@
+#pragma once
+// Watching the listed sites from the main window: "查询全部站点" runs the query run for
+// each of them, the daily schedule starts it on its own, and a summary tells which
+// sites moved.
+
+#include "common/appcontext.h"
+#include "watch/batchrun.h"
+#include "watch/schedule.h"
+
+#include <QObject>
+
+class QSystemTrayIcon;
+
+namespace marovia::forms {
+
+class TfrmBatchSummary;
+class TfrmMain;
+class TfrmSchedule;
+
+class SiteWatch : public QObject {
+    Q_OBJECT
+public:
+    SiteWatch(const AppContext& context, TfrmMain* window, QSystemTrayIcon* tray);
+    ~SiteWatch() override;
+
+    // Shows the main window and queries every listed site in turn; nothing when a run goes on.
+    void queryAllSites();
+    bool isBatchRunning() const { return batch_.isRunning(); }
+    // Ends the batch: the site being queried is stopped by the main window itself.
+    void stopBatch() { batch_.stop(); }
+    // A batch or a single query run goes on.
+    bool isBusy() const;
+
+    void showScheduleDialog();
+    watch::ScheduleStore& scheduleStore() { return store_; }
+    watch::DailyScheduler& scheduler() { return scheduler_; }
+
+    const watch::BatchSummary& lastSummary() const { return summary_; }
+    // Opens the history window at the first site that moved in the last batch.
+    void openHistoryAtFirstMove();
+
+    TfrmSchedule* scheduleDialog() const { return scheduleDialog_; }
+    TfrmBatchSummary* summaryWindow() const { return summaryWindow_; }
+
+private:
+    watch::SiteRun querySite(const QString& site);
+    void showProgress(int place, int total, const QString& site);
+    void showBatchLock(bool locked);
+    void showSummary();
+    void selectFirstMove();
+
+    const AppContext& context_;
+    TfrmMain* window_;
+    QSystemTrayIcon* tray_;
+    watch::ScheduleStore store_;
+    watch::DailyScheduler scheduler_;
+    watch::BatchRun batch_;
+    watch::BatchSummary summary_;
+    TfrmSchedule* scheduleDialog_ = nullptr;
+    TfrmBatchSummary* summaryWindow_ = nullptr;
+    QMetaObject::Connection historyFocus_;
+};
+
+} // namespace marovia::forms

@@ -1,0 +1,70 @@
+#pragma once
+// A batch: the query run for every planned site in turn, a polite pause between two,
+// and afterwards which sites moved against their previous record line.
+
+#include "data/datafolder.h"
+#include "settings/settings.h"
+#include "watch/batchplan.h"
+#include "watch/moves.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <functional>
+
+namespace marovia::watch {
+
+// How one site's query run ended: stopped runs write nothing.
+struct SiteRun {
+    bool completed = true;
+    LookupFailures failures;
+};
+
+struct BatchSummary {
+    QStringList ran; // completed, in order
+    QStringList moved; // of those, the ones whose answers moved
+    QStringList movedValues; // per moved site, the values that moved, joined by "、"
+    QStringList skipped; // no domain names
+    bool stopped = false;
+};
+
+// The tray message's text.
+QString summaryText(const BatchSummary& summary);
+
+// The newest line of a site's record file; empty when it has none.
+QString newestRecordLine(const data::DataFolder& folder, const QString& site);
+
+class BatchRun {
+public:
+    using RunSite = std::function<SiteRun(const QString& site)>;
+    // Before each site: its place from 1, the number of sites and the site.
+    using Progress = std::function<void(int place, int total, const QString& site)>;
+
+    BatchRun(const Settings& settings, const data::DataFolder& folder, RunSite runSite, Progress progress);
+
+    // Called as each pause between two sites begins.
+    void setPauseStarting(std::function<void()> pauseStarting) { pauseStarting_ = std::move(pauseStarting); }
+
+    // Runs the whole plan; returns when it is done or stopped.
+    BatchSummary run(const BatchPlan& plan);
+    // Ends the batch after the site now running, or at once during a pause.
+    void stop();
+    bool isRunning() const { return running_; }
+
+private:
+    void pause();
+
+    const Settings& settings_;
+    const data::DataFolder& folder_;
+    RunSite runSite_;
+    Progress progress_;
+    std::function<void()> pauseStarting_;
+    QRandomGenerator random_ { QRandomGenerator::securelySeeded() };
+    QPointer<QEventLoop> pauseLoop_;
+    bool running_ = false;
+    bool stopRequested_ = false;
+};
+
+} // namespace marovia::watch

@@ -1,0 +1,345 @@
+// "查询全部站点" in the real main window against the scripted server: order, record
+// lines, progress, Stop, the summary, the schedule dialog and the schedule firing.
+
+#include "Jilu/Jilu.h"
+#include "ManiSite/ManiSite.h"
+#include "common/errorbox.h"
+#include "data/recordline.h"
+#include "lookups/countqueries.h"
+#include "mainFrm/mainFrm.h"
+#include "sitewatch/batchsummary.h"
+#include "sitewatch/schedule.h"
+#include "sitewatch/sitewatch.h"
+#include "support/files.h"
+#include "support/scriptedserver.h"
+#include "support/sidewindowcontrols.h"
+#include "text/encoding.h"
+#include "text/textfile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace marovia;
+using namespace marovia::forms;
+using marovia::testing::Reply;
+using marovia::testing::Request;
+using marovia::testing::ScriptedServer;
+
+namespace {
+
+const QDateTime kMorning(QDate(2026, 12, 21), QTime(7, 30));
+constexpr int kRequestsPerSite = 18;
+
+// Every site gets the same answers: count n is "<n>000", then the four ranks.
+Reply answer(int index)
+{
+    if (index < 14) {
+        const lookups::CountQueryRow& row = lookups::countQueryRows()[std::size_t(index)];
+        const QString page = row.opening.toString() + QString::number(index + 1) + QStringLiteral("000")
+            + row.closing.toString();
+        if (row.decoding == net::Decoding::Declared)
+            return Reply::ok(page.toUtf8(), "text/html; charset=utf-8");
+        return Reply::ok(text::encodeCodePage(page));
+    }
+    const char* const ranks[] = { "<strong>6</strong>", "", "<REACH RANK=\"1,234\"/>", "" };
+    if (index == 15)
+        return Reply::ok(text::encodeCodePage(u"搜狗评级:85/100"_qs));
+    if (index == 17)
+        return Reply::ok(text::encodeCodePage(
+            u"<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">12,345</span>"_qs));
+    return Reply::ok(ranks[index - 14]);
+}
+
+QString countsWithBaidu(const QString& baidu)
+{
+    return baidu + "/2000,3000/4000,5000/6000,7000/8000,9000/10000,11000/12000,13000/14000";
+}
+
+QString recordLine(const QString& counts, const QDateTime& when)
+{
+    return counts + ",6,85,1,234,12345," + data::dateTimeText(when, QLocale::system());
+}
+
+class SiteWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(base.isValid());
+        context.settings.batchPauseMinMs = context.settings.batchPauseMaxMs = 0;
+        for (QString* host : { &context.settings.baiduHost, &context.settings.googleHost,
+                 &context.settings.yahooHost, &context.settings.sogouHost, &context.settings.sosoHost,
+                 &context.settings.youdaoHost, &context.settings.bingHost, &context.settings.alexaHost,
+                 &context.settings.chinaRankHost, &context.settings.makerHost })
+            *host = server.hostPort();
+        context.now = [this] { return clock; };
+        context.schedulePath = base.filePath("config/schedule.ini");
+        server.setHandler([this](const Request& request) {
+            const int index = int(server.requests().size()) - 1;
+            seen << QString::fromLatin1(request.target);
+            captions << window->captionBar()->title();
+            return answer(index % kRequestsPerSite);
+        });
+        setErrorBoxRecorder([this](const QString& text) { errorBoxes << text; });
+        QDir().mkpath(context.dataFolder.recordFolderPath());
+        marovia::testing::writeFile(context.dataFolder.sitesListPath(),
+            "ab.test\r\nnot a site\r\ncd.test\r\nab.test\r\n\r\nef.test\r\n");
+        window = std::make_unique<TfrmMain>(context);
+        frmMain = window.get();
+        frmJilu = new TfrmJilu(context, window.get());
+        window->setTrayAvailable(false);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        frmMain = nullptr;
+        frmJilu = nullptr;
+        setErrorBoxRecorder({});
+    }
+
+    void writeRecord(const QString& site, const QString& line)
+    {
+        marovia::testing::writeFile(
+            context.dataFolder.recordFilePath(site), text::encodeCodePage(line + "\r\n"));
+    }
+    QStringList recordLines(const QString& site) const
+    {
+        const QString path = context.dataFolder.recordFilePath(site);
+        return QFile::exists(path) ? text::readLines(path) : QStringList();
+    }
+    // The site each request asked about, one per site.
+    QStringList sitesAsked() const
+    {
+        QStringList sites;
+        for (int i = 0; i < seen.size(); i += kRequestsPerSite) {
+            for (const char* site : { "ab.test", "cd.test", "ef.test" }) {
+                if (seen[i].contains(QLatin1String(site)))
+                    sites << site;
+            }
+        }
+        return sites;
+    }
+    SiteWatch& watch() { return *window->siteWatch(); }
+
+    // Presses the button in the pause after the first site, looking again until that site's run has ended.
+    void stopOnceTheRunEnds()
+    {
+        if (window->isQueryRunning()) {
+            QTimer::singleShot(1, window.get(), [this] { stopOnceTheRunEnds(); });
+            return;
+        }
+        EXPECT_TRUE(watch().isBatchRunning());
+        EXPECT_EQ(window->btnQure->text(), "停   止");
+        EXPECT_FALSE(window->txtUrl->isEnabled());
+        window->btnQure->click();
+    }
+
+    QTemporaryDir base;
+    ScriptedServer server;
+    AppContext context { Settings {}, data::DataFolder(base.path()) };
+    QDateTime clock = kMorning;
+    QStringList seen;
+    QStringList captions;
+    QStringList errorBoxes;
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(SiteWatchTest, TrayItemQueriesEachValidListedSiteOnceInListOrder)
+{
+    const QDateTime yesterday = kMorning.addDays(-1);
+    writeRecord("ab.test", recordLine(countsWithBaidu("1000"), yesterday));
+    writeRecord("cd.test", recordLine(countsWithBaidu("500"), yesterday));
+
+    window->N11->trigger();
+
+    EXPECT_EQ(sitesAsked(), QStringList({ "ab.test", "cd.test", "ef.test" }));
+    ASSERT_EQ(seen.size(), 3 * kRequestsPerSite);
+    EXPECT_EQ(captions[0], "1/3 ab.test");
+    EXPECT_EQ(captions[kRequestsPerSite], "2/3 cd.test");
+    EXPECT_EQ(captions[2 * kRequestsPerSite + 17], "3/3 ef.test");
+    const QString line = recordLine(countsWithBaidu("1000"), kMorning);
+    EXPECT_EQ(recordLines("ab.test").last(), line);
+    EXPECT_EQ(recordLines("cd.test").last(), line);
+    EXPECT_EQ(recordLines("ef.test"), QStringList({ line }));
+    // Listed twice, queried once: the saving writes one line per entry, as for a typed run.
+    EXPECT_EQ(recordLines("ab.test").size(), 3);
+
+    EXPECT_EQ(watch().lastSummary().moved, QStringList({ "cd.test" }));
+    EXPECT_TRUE(watch().summaryWindow()->isVisible());
+    EXPECT_EQ(watch().summaryWindow()->lblSummary->text(),
+        "已查询 3 个站点。\n有变化：cd.test（百度收录）\n不是有效的域名，已跳过：not a site");
+    EXPECT_EQ(window->captionBar()->title(), "Marovia");
+    EXPECT_EQ(window->bsTrayIcon->toolTip(), "Marovia");
+    EXPECT_EQ(window->btnQure->text(), "查   询");
+    EXPECT_TRUE(window->txtUrl->isEnabled());
+    EXPECT_TRUE(errorBoxes.isEmpty());
+
+    // "查看记录" opens the history at the site that moved.
+    watch().summaryWindow()->btnHistory->click();
+    EXPECT_TRUE(frmJilu->isVisible());
+    ASSERT_NE(urlList(*frmJilu)->currentItem(), nullptr);
+    EXPECT_EQ(urlList(*frmJilu)->currentItem()->text(), "cd.test");
+    EXPECT_EQ(sgLishi(*frmJilu)->Cells(1, 1), "1000/2000");
+    EXPECT_EQ(sgLishi(*frmJilu)->Cells(1, 2), "500/2000");
+}
+
+TEST_F(SiteWatchTest, WithATrayTheMessageOpensTheHistoryAtTheFirstMove)
+{
+    writeRecord("cd.test", recordLine(countsWithBaidu("500"), kMorning.addDays(-1)));
+    writeRecord("ef.test", recordLine(countsWithBaidu("500"), kMorning.addDays(-1)));
+    window->setTrayAvailable(true);
+    window->N11Click();
+    EXPECT_EQ(watch().lastSummary().moved, QStringList({ "cd.test", "ef.test" }));
+    EXPECT_FALSE(watch().summaryWindow()->isVisible()) << "the tray message tells it";
+    emit window->bsTrayIcon->messageClicked();
+    EXPECT_TRUE(frmJilu->isVisible());
+    ASSERT_NE(urlList(*frmJilu)->currentItem(), nullptr);
+    EXPECT_EQ(urlList(*frmJilu)->currentItem()->text(), "cd.test");
+}
+
+TEST_F(SiteWatchTest, AFailedLookupIsNoMoveAndASiteWhereAllFailedRecordsNothing)
+{
+    writeRecord("cd.test", recordLine(countsWithBaidu("500"), kMorning.addDays(-1)));
+    server.setHandler([this](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        const bool cdBaidu = index == kRequestsPerSite; // would read as a fall from 500 to 0
+        const bool efAll = index >= 2 * kRequestsPerSite;
+        return cdBaidu || efAll ? Reply::status(404) : answer(index % kRequestsPerSite);
+    });
+    window->N11Click();
+    EXPECT_EQ(server.requests().size(), std::size_t(3 * kRequestsPerSite));
+    EXPECT_TRUE(watch().lastSummary().moved.isEmpty());
+    EXPECT_EQ(recordLines("cd.test").size(), 2);
+    EXPECT_EQ(recordLines("cd.test").last().left(7), "0/2000,");
+    EXPECT_TRUE(recordLines("ef.test").isEmpty());
+    EXPECT_EQ(watch().lastSummary().ran, QStringList({ "ab.test", "cd.test", "ef.test" }));
+}
+
+TEST_F(SiteWatchTest, AnUnwritableRecordFileIsReportedAndTheBatchGoesOn)
+{
+    QDir().mkpath(context.dataFolder.recordFilePath("cd.test")); // a folder where the file should be
+    window->N11Click();
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_TRUE(errorBoxes.first().contains("cd.test.txt")) << errorBoxes.first().toStdString();
+    EXPECT_EQ(recordLines("ef.test").size(), 1);
+    EXPECT_EQ(watch().lastSummary().ran, QStringList({ "ab.test", "cd.test", "ef.test" }));
+}
+
+TEST_F(SiteWatchTest, ProgressShowsInTheTrayToolTip)
+{
+    window->bsTrayIcon->show();
+    QStringList tips;
+    server.setHandler([&](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        tips << window->bsTrayIcon->toolTip();
+        return answer(index % kRequestsPerSite);
+    });
+    window->N11Click();
+    ASSERT_EQ(tips.size(), 3 * kRequestsPerSite);
+    EXPECT_EQ(tips[0], "Marovia\n1/3 ab.test");
+    EXPECT_EQ(tips[kRequestsPerSite + 3], "Marovia\n2/3 cd.test");
+}
+
+TEST_F(SiteWatchTest, StopDuringTheSecondSiteEndsTheBatch)
+{
+    server.setHandler([this](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        if (index == kRequestsPerSite + 5) {
+            QTimer::singleShot(0, window.get(), [this] {
+                EXPECT_EQ(window->btnQure->text(), "停   止");
+                window->btnQure->click();
+            });
+            return Reply::silent();
+        }
+        return answer(index % kRequestsPerSite);
+    });
+    window->N11Click();
+    EXPECT_EQ(server.requests().size(), std::size_t(kRequestsPerSite + 6));
+    EXPECT_EQ(recordLines("ab.test").size(), 2);
+    EXPECT_TRUE(recordLines("cd.test").isEmpty());
+    EXPECT_TRUE(recordLines("ef.test").isEmpty());
+    EXPECT_TRUE(watch().lastSummary().stopped);
+    EXPECT_EQ(watch().lastSummary().ran, QStringList({ "ab.test" }));
+    EXPECT_FALSE(watch().isBatchRunning());
+    EXPECT_EQ(window->btnQure->text(), "查   询");
+}
+
+TEST_F(SiteWatchTest, StopDuringThePauseEndsTheBatch)
+{
+    context.settings.batchPauseMinMs = context.settings.batchPauseMaxMs = 60 * 1000;
+    server.setHandler([this](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        if (index == kRequestsPerSite - 1)
+            QTimer::singleShot(0, window.get(), [this] { stopOnceTheRunEnds(); });
+        return answer(index % kRequestsPerSite);
+    });
+    window->N11Click();
+    EXPECT_EQ(server.requests().size(), std::size_t(kRequestsPerSite));
+    EXPECT_EQ(recordLines("ab.test").size(), 2);
+    EXPECT_TRUE(watch().lastSummary().stopped);
+}
+
+TEST_F(SiteWatchTest, TheSiteListEditorsButtonRunsTheBatch)
+{
+    frmManiSite = new TfrmManiSite(context, window.get());
+    frmManiSite->btnQueryAll->click();
+    frmManiSite = nullptr;
+    EXPECT_EQ(sitesAsked(), QStringList({ "ab.test", "cd.test", "ef.test" }));
+}
+
+TEST_F(SiteWatchTest, ScheduleDialogKeepsTheChoiceInItsOwnFile)
+{
+    TfrmSchedule* dialog = watch().scheduleDialog();
+    window->N12Click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->rbOff->isChecked());
+    dialog->btnOk->click();
+    EXPECT_FALSE(QFile::exists(context.schedulePath)) << "nothing set, nothing written";
+
+    window->N12Click();
+    dialog->teAt->setTime(QTime(9, 15));
+    EXPECT_TRUE(dialog->rbDaily->isChecked());
+    dialog->btnOk->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(watch().scheduleStore().schedule().at, QTime(9, 15));
+
+    window->N12Click();
+    EXPECT_TRUE(dialog->rbDaily->isChecked());
+    EXPECT_EQ(dialog->teAt->time(), QTime(9, 15));
+    dialog->rbOff->setChecked(true);
+    dialog->btnOk->click();
+    EXPECT_FALSE(QFile::exists(context.schedulePath));
+}
+
+TEST_F(SiteWatchTest, ScheduleFiresAtItsTimeAndAMissedDayIsCaughtUpOnce)
+{
+    watch().scheduleStore().setSchedule({ QTime(7, 30) }, kMorning.addDays(-3));
+    clock = kMorning.addSecs(-3600);
+    watch().scheduler().check(); // the start after three days away: caught up once
+    EXPECT_EQ(seen.size(), 3 * kRequestsPerSite);
+    watch().scheduler().check();
+    EXPECT_EQ(seen.size(), 3 * kRequestsPerSite);
+
+    clock = kMorning; // today's time
+    watch().scheduler().check();
+    EXPECT_EQ(seen.size(), 6 * kRequestsPerSite);
+    clock = kMorning.addSecs(3600);
+    watch().scheduler().check();
+    EXPECT_EQ(seen.size(), 6 * kRequestsPerSite);
+    EXPECT_EQ(recordLines("ef.test").size(), 2);
+}
+
+} // namespace
