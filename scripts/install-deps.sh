@@ -35,6 +35,7 @@ test_packages=(
   imagemagick
   trayer
   clang
+  clang-format
   libclang-rt-14-dev
   dpkg-dev
   desktop-file-utils

@@ -42,7 +42,7 @@ QStringList csvRow(const HistoryRun& run)
 {
     QStringList row;
     row << (run.time ? run.time->toString(Qt::ISODate) : QString()) << run.timeText;
-    for (int engine = 0; engine < kEngineCount; ++engine)
+    for (std::size_t engine = 0; engine < run.pages.size(); ++engine)
         row << valueText(run.pages[engine]) << valueText(run.links[engine]);
     for (const Reading& rank : run.ranks)
         row << valueText(rank);

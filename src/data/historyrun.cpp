@@ -134,11 +134,11 @@ HistoryRun readHistoryRun(const QString& line)
     for (int engine = 0; engine < kEngineCount; ++engine) {
         const QString pair = field(engine);
         const qsizetype slash = pair.indexOf(QLatin1Char('/'));
-        run.pages[engine] = reading(slash < 0 ? pair : pair.left(slash));
-        run.links[engine] = reading(slash < 0 ? QString() : pair.mid(slash + 1));
+        run.pages[static_cast<std::size_t>(engine)] = reading(slash < 0 ? pair : pair.left(slash));
+        run.links[static_cast<std::size_t>(engine)] = reading(slash < 0 ? QString() : pair.mid(slash + 1));
     }
     for (int rank = 0; rank < kRankCount; ++rank)
-        run.ranks[rank] = reading(field(kEngineCount + rank));
+        run.ranks[static_cast<std::size_t>(rank)] = reading(field(kEngineCount + rank));
     run.timeText = field(kRecordFieldCount - 1);
     run.time = readQueryTime(run.timeText);
     return run;

@@ -37,7 +37,7 @@ QList<qint64> runMoments(const QList<HistoryRun>& runs)
 
 namespace {
 
-const Reading& readingOf(const HistoryRun& run, TrendView view, int line)
+const Reading& readingOf(const HistoryRun& run, TrendView view, std::size_t line)
 {
     switch (view) {
     case TrendView::Pages:
@@ -62,8 +62,8 @@ TrendChartData trendChartData(const QList<HistoryRun>& runs, TrendView view)
         if (!run.time)
             ++data.undatedRuns;
     }
-    const int lineCount = view == TrendView::Ranks ? kRankCount : kEngineCount;
-    for (int line = 0; line < lineCount; ++line) {
+    const std::size_t lineCount = view == TrendView::Ranks ? kRankCount : kEngineCount;
+    for (std::size_t line = 0; line < lineCount; ++line) {
         TrendLine trend { view == TrendView::Ranks ? rankNames()[line] : engineNames()[line], {} };
         bool broken = true;
         for (int run = 0; run < runs.size(); ++run) {

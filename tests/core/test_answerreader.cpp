@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Http11, AnswerReading,
             false, false, "", "hi" },
         AnswerRow { "ARedirectIsDoneWithItsHead",
             "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 900\r\n\r\n", false, true, "", "" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(AnswerReader, UnequalLengthsInOneFieldCannotBeRead)
 {

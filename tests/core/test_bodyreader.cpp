@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Heads, ResponseHeadFraming,
         FramingRow { "NoContent", "HTTP/1.1 204 No Content\r\nContent-Length: 9\r\n\r\n", BodyFraming::None, 0, true },
         FramingRow { "LengthOfTheFinalAnswerOnly",
             "HTTP/1.1 100 Continue\r\nContent-Length: 9\r\n\r\nHTTP/1.1 200 OK\r\n\r\n", BodyFraming::UntilClose, 0, true }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- The body ----
 
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Framings, BodyReading,
             "401\r\n" + QByteArray(kLimit + 1, 'x') + "\r\n0\r\n\r\n", false, false, "" },
         BodyRow { "UpToTheLimitUntilClose", BodyFraming::UntilClose, 0, QByteArray(kLimit, 'x'), true, true,
             QByteArray(kLimit, 'x') }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BodyReading, AChunkLineWithoutEndIsBounded)
 {

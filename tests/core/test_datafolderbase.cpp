@@ -68,7 +68,7 @@ TEST_P(DataFolderBaseTest, InstalledProgramsKeepTheirDataPerUser)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DataFolderBaseTest, ::testing::ValuesIn(kLayouts),
-    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Layout>& row) { return std::string(row.param.name); });
 
 TEST(DataFolderBase, AReadOnlyPortableFolderKeepsItsDataPerUser)
 {
@@ -156,6 +156,6 @@ TEST_P(FormerFolderTest, MovesTheDataFolderWholeOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FormerFolderTest, ::testing::ValuesIn(kFormerFolderCases),
-    [](const ::testing::TestParamInfo<FormerFolderCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FormerFolderCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -86,11 +86,11 @@ class CodePageDecoding : public ::testing::TestWithParam<DecodeCase> { };
 TEST_P(CodePageDecoding, MatchesWindowsTable)
 {
     EXPECT_EQ(decodeCodePage(bytes(GetParam().bytes)),
-        QString::fromUtf16(GetParam().text.data(), GetParam().text.size()));
+        QString::fromUtf16(GetParam().text.data(), static_cast<qsizetype>(GetParam().text.size())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, CodePageDecoding, ::testing::ValuesIn(kCodePageCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CodePage, EveryTwoByteCharacterRoundTrips)
 {
@@ -209,7 +209,7 @@ TEST_P(CharsetParameter, DecidesUtf8)
 }
 
 INSTANTIATE_TEST_SUITE_P(ContentType, CharsetParameter, ::testing::ValuesIn(kCharsetCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DeclaredDecoding, Utf8WhenDeclared)
 {

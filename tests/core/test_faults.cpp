@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Framings, ResetMidBody,
         // the socket layer reports both as the end of the stream.
         ResetRow { "TrailingChunkMissing", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
             QByteArray::number(baiduPage("5,678").size(), 16) + "\r\n" + baiduPage("5,678") }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- Slow answers ----
 
@@ -157,7 +157,7 @@ TEST_P(StalledAnswer, FailsAfterTheLookupsReadTimeOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(RankLookups, StalledAnswer, ::testing::ValuesIn(kStalls),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- A server that accepts and never answers ----
 

@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadValue,
         ValueCase { "empty_is_a_gap", u"", std::nullopt },
         ValueCase { "words_are_a_gap", u"暂无", std::nullopt },
         ValueCase { "dash_is_a_gap", u"-", std::nullopt }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct TimeCase {
     const char* name;
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, ReadQueryTime,
         TimeCase { "de_DE", u"21.12.26 05:04:28", kRun }, TimeCase { "iso", u"2026-12-21 05:04:28", kRun },
         TimeCase { "not_a_date", u"昨天", QDateTime() }, TimeCase { "empty", u"", QDateTime() },
         TimeCase { "impossible_day", u"2026/2/30 05:04:28", QDateTime() }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Four runs: a zh_CN line with an "about" count, a C line with a gap and a comma in the
 // Alexa rank, a failed run (every lookup gave its default) and a line whose time cannot
@@ -105,7 +105,7 @@ TEST(HistoryRun, ReadsEveryValueAndItsMoment)
 TEST(HistoryRun, AnEmptyLineIsAllGaps)
 {
     const HistoryRun run = readHistoryRun(QString());
-    for (int engine = 0; engine < kEngineCount; ++engine) {
+    for (std::size_t engine = 0; engine < run.pages.size(); ++engine) {
         EXPECT_FALSE(run.pages[engine].value);
         EXPECT_FALSE(run.links[engine].value);
     }
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Rfc4180, CsvField,
     testing::Values(FieldCase { "plain", u"暂无", u"暂无" },
         FieldCase { "comma", u"1,000 名", u"\"1,000 名\"" }, FieldCase { "quote", u"a\"b", u"\"a\"\"b\"" },
         FieldCase { "line_break", u"a\r\nb", u"\"a\r\nb\"" }, FieldCase { "empty", u"", u"" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 

@@ -86,7 +86,7 @@ TEST_P(OwnAddressTest, CutsTheSentence)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, OwnAddressTest, ::testing::ValuesIn(kOwnAddressCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(IpServiceTest, OwnAddressFailuresGiveAnEmptyText)
 {
@@ -145,7 +145,7 @@ TEST_P(IpTargetTest, SendsTheTextAsTheIpValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, IpTargetTest, ::testing::ValuesIn(kTargetCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 const PageCase kLookupCases[] = {
     { "Replacements",
@@ -170,7 +170,7 @@ TEST_P(IpAnswerTest, CleansTheAnswer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, IpAnswerTest, ::testing::ValuesIn(kLookupCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(IpServiceTest, LookupFailuresGiveTheTimeoutText)
 {

@@ -100,7 +100,7 @@ TEST_P(CountQueryTest, SendsItsRequestAndCleansTheMatch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CountQueryTest, ::testing::ValuesIn(kCountCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Every way a count query can fail gives "0", for every engine.
 enum class Failure { ErrorStatusWithMarkers, Redirect, LocationOnOk, MissingMarker, DeadServer };
@@ -151,9 +151,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, CountQueryFailureTest,
                                             ::testing::Values(Failure::ErrorStatusWithMarkers, Failure::Redirect,
                                                               Failure::LocationOnOk, Failure::MissingMarker,
                                                               Failure::DeadServer)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_"
-                                 + failureName(std::get<1>(info.param));
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + "_"
+                                 + failureName(std::get<1>(row.param));
                          });
 
 TEST_F(LookupTest, OnlyTheFirstMarkerPairCounts)
@@ -216,7 +216,7 @@ TEST_P(PageRankTest, ReadsTheNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, PageRankTest, ::testing::ValuesIn(kPageRankCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LookupTest, PageRankGivesUpAfterOneSecondOfSilence)
 {
@@ -252,7 +252,7 @@ TEST_P(SogouRankTest, ReadsTheRating)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, SogouRankTest, ::testing::ValuesIn(kSogouCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LookupTest, AlexaKeepsItsThousandsSeparator)
 {
@@ -309,7 +309,7 @@ TEST_P(ChinaRankTest, ReadsTheRankSpan)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ChinaRankTest, ::testing::ValuesIn(kChinaRankCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LookupTest, RankLookupsFailQuietly)
 {

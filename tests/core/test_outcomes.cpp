@@ -87,7 +87,7 @@ TEST_P(CountQueryReason, SaysWhyTheAnswerIsTheFallback)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CountQueryReason, ::testing::ValuesIn(kCountReasons),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(OutcomeTest, AClosedPortNamesItsHost)
 {

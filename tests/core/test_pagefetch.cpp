@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, PageFetchTargetEncoding,
         EncodingRow { "NonAsciiAsUtf8", QStringLiteral("/?q=中文é"), "/?q=%E4%B8%AD%E6%96%87%C3%A9" },
         EncodingRow { "EmptyIsRoot", QString(), "/" },
         EncodingRow { "QueryOnly", QStringLiteral("?a=1"), "/?a=1" }),
-    [](const auto& info) { return rowName(info); });
+    [](const auto& row) { return rowName(row); });
 
 class PageFetchQueryValueEncoding : public ::testing::TestWithParam<EncodingRow> { };
 
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Values, PageFetchQueryValueEncoding,
         EncodingRow { "Delimiters", QStringLiteral("a+b&c=d/e?f#g%"), "a%2Bb%26c%3Dd%2Fe%3Ff%23g%25" },
         EncodingRow { "Space", QStringLiteral("site: x"), "site%3A%20x" },
         EncodingRow { "NonAsciiUppercaseHex", QStringLiteral("中"), "%E4%B8%AD" }),
-    [](const auto& info) { return rowName(info); });
+    [](const auto& row) { return rowName(row); });
 
 // ---- Answers ----
 
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, PageFetchAcceptedAnswer,
         AnswerRow { "NoReasonPhrase",
             [] { return Reply::raw("HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok"); }, "ok" },
         AnswerRow { "Http10", [] { return Reply::raw("HTTP/1.0 200 OK\r\n\r\nold"); }, "old" }),
-    [](const auto& info) { return rowName(info); });
+    [](const auto& row) { return rowName(row); });
 
 INSTANTIATE_TEST_SUITE_P(Framings, PageFetchAcceptedAnswer,
     ::testing::Values(
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Framings, PageFetchAcceptedAnswer,
                     + QByteArray::number(kGzipped.size()) + "\r\n\r\n" + kGzipped);
             },
             kGzipped }),
-    [](const auto& info) { return rowName(info); });
+    [](const auto& row) { return rowName(row); });
 
 TEST_F(PageFetchTest, AnAnswerInSmallPiecesIsPutTogether)
 {
@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, PageFetchRejectedAnswer,
         FailureRow { "NotFound", [] { return Reply::status(404, "none"); }, "status: 404" },
         FailureRow { "ProxyAuthenticationRequired", [] { return Reply::status(407); }, "status: 407" },
         FailureRow { "ServerError", [] { return Reply::status(500, "oops"); }, "status: 500" }),
-    [](const auto& info) { return rowName(info); });
+    [](const auto& row) { return rowName(row); });
 
 INSTANTIATE_TEST_SUITE_P(Malformed, PageFetchRejectedAnswer,
     ::testing::Values(FailureRow { "NothingAtAll", [] { return Reply::steps().close(); }, "" },
@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Malformed, PageFetchRejectedAnswer,
             "" },
         FailureRow { "ResetInsideBody",
             [] { return Reply::steps().send(okHead(10) + "part").wait(50).reset(); }, "" }),
-    [](const auto& info) { return rowName(info); });
+    [](const auto& row) { return rowName(row); });
 
 TEST_F(PageFetchTest, ServerWithoutScriptAnswersNotFound)
 {
@@ -440,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(Locations, PageFetchRelativeLocation,
         LocationRow { "AbsolutePath", QStringLiteral("/a/b/c"), "/z", "/z" },
         LocationRow { "QueryOnly", QStringLiteral("/a/b?x=1"), "?y=2", "/a/b?y=2" },
         LocationRow { "SpaceInLocation", QStringLiteral("/a"), "/b c", "/b%20c" }),
-    [](const auto& info) { return rowName(info); });
+    [](const auto& row) { return rowName(row); });
 
 class PageFetchRedirectChain : public PageFetchTest {
 protected:
@@ -568,7 +568,7 @@ INSTANTIATE_TEST_SUITE_P(ContentTypes, PageFetchDeclaredDecoding,
         DecodingRow { "BlanksAroundValue", "text/html;charset= UTF-8 ", true },
         DecodingRow { "OtherCharset", "text/html; charset=gb2312", false },
         DecodingRow { "NoCharset", "text/html", false }, DecodingRow { "NoContentType", "", false }),
-    [](const auto& info) { return rowName(info); });
+    [](const auto& row) { return rowName(row); });
 
 TEST_F(PageFetchTest, CodePageDecodingIgnoresTheDeclaredCharset)
 {

@@ -91,7 +91,7 @@ const ZoneCase kZoneCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Locales, TimeWithoutZone, ::testing::ValuesIn(kZoneCases),
-    [](const ::testing::TestParamInfo<ZoneCase>& info) { return std::string(info.param.locale); });
+    [](const ::testing::TestParamInfo<ZoneCase>& row) { return std::string(row.param.locale); });
 
 TEST(RecordLine, ControlCharactersBecomeOneBlankEach)
 {
@@ -135,7 +135,7 @@ TEST_P(SplitRecordLine, KeepsEachFieldInItsColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SplitRecordLine, ::testing::ValuesIn(kSplitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class RecordFileTest : public ::testing::Test {
 protected:

@@ -233,7 +233,7 @@ TEST_P(DomainCheck, AcceptsOnlyDomainNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DomainCheck, ::testing::ValuesIn(kDomainCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DomainCheckLinearTime, HostileTextsAnswerAtOnce)
 {

@@ -110,7 +110,7 @@ TEST_P(SpanBetween, AgreesWithTheLazyPattern)
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, SpanBetween, ::testing::ValuesIn(kSpanCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Texts and markers drawn from a few characters, so that markers overlap, repeat and
 // stand in every order; none of them means anything to the pattern.

@@ -88,7 +88,7 @@ TEST_P(ReadText, DecodesByMark)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrderMarks, ReadText, ::testing::ValuesIn(kReadCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TextFileTest, ReadLinesSplitsAfterDecoding)
 {
@@ -152,7 +152,7 @@ TEST_P(SplitLines, Splits)
 }
 
 INSTANTIATE_TEST_SUITE_P(LineBreaks, SplitLines, ::testing::ValuesIn(kSplitCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // --- Saving ---
 

@@ -75,7 +75,7 @@ TEST_P(TlsBadCertificate, FailsWithTheComplaint)
 
 INSTANTIATE_TEST_SUITE_P(Certificates, TlsBadCertificate,
     ::testing::Values(BadCertificateRow { "elsewhere", "host name" }, BadCertificateRow { "expired", "expired" }),
-    [](const auto& info) { return std::string(info.param.certificate); });
+    [](const auto& row) { return std::string(row.param.certificate); });
 
 TEST_F(TlsTest, AnUnknownCaIsRefused)
 {

@@ -63,7 +63,7 @@ TEST_P(PointLocaleNumberTest, ConvertsAsTheSystemDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PointLocaleNumberTest, ::testing::ValuesIn(kPointCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 const NumberCase kCommaCases[] = {
     { "Comma", "1,5", 1.5 },
@@ -81,7 +81,7 @@ TEST_P(CommaLocaleNumberTest, UsesTheLocalesSeparator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CommaLocaleNumberTest, ::testing::ValuesIn(kCommaCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 class UpdateCheckTest : public ::testing::Test {
 protected:
@@ -133,7 +133,7 @@ TEST_P(UpdateBodyTest, ComparesWithTheOwnVersion)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, UpdateBodyTest, ::testing::ValuesIn(kBodyCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(UpdateCheckTest, CommaLocaleReadsACommaBody)
 {

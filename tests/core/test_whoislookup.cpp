@@ -77,7 +77,7 @@ TEST_P(WhoisTargetTest, SendsTheDomainAsTheOnlyQueryValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(SiteTexts, WhoisTargetTest, ::testing::ValuesIn(kTargetCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A page in the code page and the text the memo gets.
 struct PageCase {
@@ -110,7 +110,7 @@ TEST_P(WhoisPageTest, CutsAndCleansTheRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, WhoisPageTest, ::testing::ValuesIn(kPageCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Every failure ends in the timeout text, even when the answer holds a record.
 struct FailureCase {
@@ -138,7 +138,7 @@ TEST_P(WhoisFailureTest, ShowsTheTimeoutText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, WhoisFailureTest, ::testing::ValuesIn(kFailureCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WhoisLookupTest, NoServerGivesTheTimeoutText)
 {

@@ -88,15 +88,6 @@ Reply rankPage(int step)
     }
 }
 
-// Every service fails with a 404 but the PageRank service, which answers 0: a run of
-// fallbacks that still records its line.
-Reply onlyPageRankZero(const Request& request)
-{
-    if (request.target.startsWith("/pr/"))
-        return Reply::ok("<strong>0</strong>");
-    return Reply::status(404);
-}
-
 const char kExpectedCounts[] = "1000/2000,3000/4000,5000/6000,7000/8000,9000/10000,11000/12000,13000/14000";
 
 class MainWindowTest : public ::testing::Test {

@@ -388,8 +388,8 @@ TEST_P(DataFolderFault, ASitesListThatCannotBeSavedStaysWholeAndTheEditorStaysOp
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, DataFolderFault, ::testing::Values(Fault::ReadOnly, Fault::Full),
-    [](const ::testing::TestParamInfo<Fault>& info) {
-        return std::string(info.param == Fault::ReadOnly ? "ReadOnly" : "Full");
+    [](const ::testing::TestParamInfo<Fault>& row) {
+        return std::string(row.param == Fault::ReadOnly ? "ReadOnly" : "Full");
     });
 
 } // namespace

@@ -176,7 +176,7 @@ TEST_P(JiluTrimTest, ShowsTheNewestTwentyNewestFirstAndCutsTheFileBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordFiles, JiluTrimTest, ::testing::ValuesIn(kTrimCases),
-    [](const ::testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TrimCase>& row) { return std::string(row.param.name); });
 
 // --- Fields and their columns ---
 
@@ -220,7 +220,7 @@ TEST_P(JiluFieldTest, EachFieldLandsInItsOwnColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordLines, JiluFieldTest, ::testing::ValuesIn(kFieldCases),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FieldCase>& row) { return std::string(row.param.name); });
 
 // --- Clearing and silent failures ---
 
@@ -305,7 +305,7 @@ TEST_P(JiluHostileTest, AnEntryThatIsNoFileNameShowsAndWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(SitesList, JiluHostileTest, ::testing::ValuesIn(kHostileCases),
-    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HostileCase>& row) { return std::string(row.param.name); });
 
 // --- The site list at creation and activation ---
 

@@ -4,6 +4,15 @@
 
 namespace {
 
+// Every service fails with a 404 but the PageRank service, which answers 0: a run of
+// fallbacks that still records its line.
+Reply onlyPageRankZero(const Request& request)
+{
+    if (request.target.startsWith("/pr/"))
+        return Reply::ok("<strong>0</strong>");
+    return Reply::status(404);
+}
+
 TEST_F(MainWindowTest, QueryRunShowsEachAnswerBeforeTheNextRequestAndRecordsTheLine)
 {
     makeDataFolder("ab.test\r\n");

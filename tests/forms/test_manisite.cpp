@@ -112,7 +112,7 @@ TEST_P(ManiSiteSaveTest, WritesTheBoxWithoutItsEmptyLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(SitesList, ManiSiteSaveTest, ::testing::ValuesIn(kSaveCases),
-    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SaveCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ManiSiteTest, ABoxWithoutAFileStartsEmptyAndItsSaveCreatesTheFile)
 {

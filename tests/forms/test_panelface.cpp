@@ -51,8 +51,8 @@ TEST_P(PanelFaceTest, FillsOnlyOnTheFlatFace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, PanelFaceTest, ::testing::ValuesIn(kPlacements),
-    [](const ::testing::TestParamInfo<Placement>& info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<Placement>& row) {
+        std::string name = row.param.name;
         for (char& c : name)
             if (c == ' ' || c == '\'')
                 c = '_';

@@ -48,7 +48,7 @@ TEST_P(StopTest, AbandonsTheWaitingFetchAndRecordsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonOrEscape, StopTest, ::testing::Bool(),
-    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Button" : "Escape"; });
+    [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "Button" : "Escape"; });
 
 TEST_F(MainWindowTest, EnterDuringARunDoesNotStopIt)
 {
@@ -90,7 +90,7 @@ TEST_P(TypedSiteTest, IsQueriedAsTypedAndNotRecorded)
 }
 
 INSTANTIATE_TEST_SUITE_P(ClickOrEnter, TypedSiteTest, ::testing::Bool(),
-    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Click" : "Enter"; });
+    [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "Click" : "Enter"; });
 
 TEST_F(MainWindowTest, TheDefaultSiteShowsFromItsStart)
 {

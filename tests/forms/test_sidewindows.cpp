@@ -340,7 +340,7 @@ TEST_P(BigAnswerTest, IpMemoIsCutAtOneMebibyte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BigAnswerTest, ::testing::ValuesIn(kBigAnswers),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- The IP lookup window ----
 
@@ -569,6 +569,6 @@ TEST_P(LinkLabelTest, ClickOpensTheMakersSiteOwnedByTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LinkLabelTest, ::testing::ValuesIn(kLinkCases),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

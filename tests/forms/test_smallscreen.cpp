@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, FittedFrame,
         FitCase { "taller_is_cut_to_the_area", kArea, { 38, -43, 724, 537 }, { 38, 24, 724, 426 } },
         FitCase { "larger_both_ways", kArea, { -5, -5, 1000, 1000 }, { 0, 24, 800, 426 } },
         FitCase { "area_off_the_origin", { 1600, 0, 800, 450 }, { 0, 0, 100, 100 }, { 1600, 0, 100, 100 } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 Settings unreachableHosts()
 {

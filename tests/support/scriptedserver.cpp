@@ -14,8 +14,10 @@
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
+using NativeSocket = SOCKET;
 #else
 #include <sys/socket.h>
+using NativeSocket = int;
 #endif
 
 namespace marovia::testing {
@@ -51,8 +53,8 @@ void abortWithReset(QTcpSocket& socket)
         linger option {};
         option.l_onoff = 1;
         option.l_linger = 0;
-        ::setsockopt(
-            descriptor, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&option), sizeof option);
+        ::setsockopt(static_cast<NativeSocket>(descriptor), SOL_SOCKET, SO_LINGER,
+            reinterpret_cast<const char*>(&option), sizeof option);
     }
     socket.abort();
 }

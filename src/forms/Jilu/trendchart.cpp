@@ -161,29 +161,29 @@ QList<QPointF> pointsOf(const QList<data::TrendPoint>& stretch)
 // The axes take their ranges before the series their points, so that the lines are laid out once.
 void TrendChart::rebuild()
 {
-    const data::TrendChartData& data = shown();
+    const data::TrendChartData& chartData = shown();
     std::vector<Stretches> all;
-    for (const data::TrendLine& line : data.lines)
+    for (const data::TrendLine& line : chartData.lines)
         all.push_back(stretchesOf(line));
     setRanges(all);
-    if (!refill(data, all)) {
+    if (!refill(chartData, all)) {
         chart_->removeAllSeries();
         lines_.clear();
-        for (int i = 0; i < data.lines.size(); ++i)
-            addLine(
-                data.lines[i].name, all[std::size_t(i)], kLineColors[std::size_t(i) % kLineColors.size()]);
+        for (int i = 0; i < chartData.lines.size(); ++i)
+            addLine(chartData.lines[i].name, all[std::size_t(i)],
+                kLineColors[std::size_t(i) % kLineColors.size()]);
     }
     QString timeTitle = QStringLiteral("查询时间");
-    if (data.undatedRuns > 0)
+    if (chartData.undatedRuns > 0)
         timeTitle
-            += QStringLiteral("（%1 次查询的时间无法识别，按次序画在前后两次之间）").arg(data.undatedRuns);
+            += QStringLiteral("（%1 次查询的时间无法识别，按次序画在前后两次之间）").arg(chartData.undatedRuns);
     timeAxis_->setTitleText(timeTitle);
     QString valueTitle = views_->checkedButton() ? views_->checkedButton()->text() : QString();
     if (logarithmic_)
         valueTitle += QStringLiteral("（对数刻度，0 不画出）");
     valueAxis_->setTitleText(valueTitle);
     logAxis_->setTitleText(valueTitle);
-    chart_->setTitle(data.msecs.isEmpty() ? QStringLiteral("没有查询记录") : QString());
+    chart_->setTitle(chartData.msecs.isEmpty() ? QStringLiteral("没有查询记录") : QString());
 }
 
 // Zero has no place on a logarithmic axis: there the line breaks.
@@ -210,16 +210,17 @@ TrendChart::Stretches TrendChart::stretchesOf(const data::TrendLine& trend) cons
 
 // The same lines broken in the same places as those shown take the new points in their
 // series: making series anew costs far more than drawing them.
-bool TrendChart::refill(const data::TrendChartData& data, const std::vector<Stretches>& all)
+bool TrendChart::refill(const data::TrendChartData& chartData, const std::vector<Stretches>& all)
 {
-    if (lines_.size() != data.lines.size())
+    if (lines_.size() != chartData.lines.size())
         return false;
-    for (int i = 0; i < data.lines.size(); ++i) {
+    for (int i = 0; i < chartData.lines.size(); ++i) {
         const qsizetype wanted = std::max<qsizetype>(all[std::size_t(i)].size(), 1);
-        if (lines_[i].segments.size() != wanted || lines_[i].segments.first()->name() != data.lines[i].name)
+        if (lines_[i].segments.size() != wanted
+            || lines_[i].segments.first()->name() != chartData.lines[i].name)
             return false;
     }
-    for (int i = 0; i < data.lines.size(); ++i) {
+    for (int i = 0; i < chartData.lines.size(); ++i) {
         Line& line = lines_[i];
         line.trend.clear();
         for (qsizetype k = 0; k < all[std::size_t(i)].size(); ++k) {
@@ -286,11 +287,11 @@ double niceCeiling(double value)
 
 void TrendChart::setRanges(const std::vector<Stretches>& all)
 {
-    const data::TrendChartData& data = shown();
+    const data::TrendChartData& chartData = shown();
     qint64 first = QDateTime::currentMSecsSinceEpoch(), last = first;
-    if (!data.msecs.isEmpty()) {
-        first = *std::min_element(data.msecs.begin(), data.msecs.end());
-        last = *std::max_element(data.msecs.begin(), data.msecs.end());
+    if (!chartData.msecs.isEmpty()) {
+        first = *std::min_element(chartData.msecs.begin(), chartData.msecs.end());
+        last = *std::max_element(chartData.msecs.begin(), chartData.msecs.end());
     }
     const qint64 margin = std::max<qint64>((last - first) / 20, 3600 * 1000);
     timeAxis_->setRange(
@@ -326,10 +327,10 @@ void TrendChart::toggleLine(int index)
     QLegendMarker* marker = chart_->legend()->markers(line.segments.first()).first();
     marker->setVisible(true);
     QColor text = palette().color(QPalette::WindowText);
-    text.setAlphaF(visible ? 1.0 : 0.4);
+    text.setAlphaF(visible ? 1.0f : 0.4f);
     marker->setLabelBrush(text);
     QColor fill = line.segments.first()->color();
-    fill.setAlphaF(visible ? 1.0 : 0.25);
+    fill.setAlphaF(visible ? 1.0f : 0.25f);
     marker->setBrush(fill);
 }
 
@@ -342,15 +343,16 @@ void TrendChart::pointHovered(int index, const QPointF& point, bool state)
     const Line& line = lines_[index];
     const auto nearest = std::min_element(
         line.trend.begin(), line.trend.end(), [&point](const data::TrendPoint& a, const data::TrendPoint& b) {
-            return std::abs(a.msecs - point.x()) < std::abs(b.msecs - point.x());
+            return std::abs(static_cast<double>(a.msecs) - point.x())
+                < std::abs(static_cast<double>(b.msecs) - point.x());
         });
     if (nearest == line.trend.end())
         return;
-    const data::TrendChartData& data = shown();
-    QString when = data.timeTexts.value(nearest->run);
+    const data::TrendChartData& chartData = shown();
+    QString when = chartData.timeTexts.value(nearest->run);
     if (when.isEmpty())
         when = QStringLiteral("（无查询时间）");
-    else if (!data.dated.value(nearest->run))
+    else if (!chartData.dated.value(nearest->run))
         when += QStringLiteral("（时间无法识别）");
     QToolTip::showText(QCursor::pos(),
         QStringLiteral("%1：%2\n%3").arg(line.segments.first()->name(), valueText(nearest->value), when),

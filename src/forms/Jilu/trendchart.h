@@ -53,7 +53,7 @@ private:
     const data::TrendChartData& shown() const;
     void rebuild();
     Stretches stretchesOf(const data::TrendLine& trend) const;
-    bool refill(const data::TrendChartData& data, const std::vector<Stretches>& all);
+    bool refill(const data::TrendChartData& chartData, const std::vector<Stretches>& all);
     void addLine(const QString& name, const Stretches& stretches, const QColor& color);
     void attach(QXYSeries* series);
     void setRanges(const std::vector<Stretches>& all);

@@ -78,7 +78,7 @@ void StringGrid::paintFixedFirstColumn(const QRegion& region)
         const QModelIndex index = model()->index(row, 0);
         if (const QVariant background = index.data(Qt::BackgroundRole); background.canConvert<QBrush>())
             painter.fillRect(cell, background.value<QBrush>());
-        itemDelegate(index)->paint(&painter, option, index);
+        itemDelegateForIndex(index)->paint(&painter, option, index);
         painter.drawLine(cell.topRight() + QPoint(1, 0), cell.bottomRight() + QPoint(1, 1));
         painter.drawLine(cell.bottomLeft() + QPoint(0, 1), cell.bottomRight() + QPoint(1, 1));
     }
