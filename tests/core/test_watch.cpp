@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoveTable,
         MoveCase { "NoPreviousLine", QString(), line("1000"), {}, {} },
         MoveCase { "EmptyAlexaFieldKeepsTheColumns", line("1000", "4", "72", ""), line("1000", "4", "72", ""),
             {}, {} }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- schedule ----
 
