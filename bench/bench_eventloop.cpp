@@ -85,8 +85,9 @@ void gapIdle(benchmark::State& state)
 void registerEventLoopBenchmarks()
 {
     using Function = void (*)(benchmark::State&);
-    for (const auto& [name, function] : { std::pair<const char*, Function> { kGapDuringFetch, gapDuringFetch },
-             std::pair<const char*, Function> { kGapIdle, gapIdle } })
+    for (const auto& [name, function] :
+        { std::pair<const char*, Function> { kGapDuringFetch, gapDuringFetch },
+            std::pair<const char*, Function> { kGapIdle, gapIdle } })
         benchmark::RegisterBenchmark(name, function)
             ->Iterations(1)
             ->Repetitions(6)

@@ -43,7 +43,8 @@ void httpsFetches(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < kFetches; ++i) {
             try {
-                allAnswered = net::fetchBytes(host, QStringLiteral("/data/"), {}).bytes == page() && allAnswered;
+                allAnswered
+                    = net::fetchBytes(host, QStringLiteral("/data/"), {}).bytes == page() && allAnswered;
             } catch (const net::FetchError&) {
                 allAnswered = false;
             }
@@ -96,7 +97,9 @@ void curlHttpsFetches(benchmark::State& state)
 void registerHttpsBenchmarks()
 {
     benchmark::RegisterBenchmark(kHttpsFetches, httpsFetches)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(kCurlHttpsFetches, curlHttpsFetches)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(kCurlHttpsFetches, curlHttpsFetches)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 } // namespace marovia::bench

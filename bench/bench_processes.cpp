@@ -57,7 +57,8 @@ public:
     QProcessEnvironment environment(const QString& mode) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString platform = qEnvironmentVariable("MAROVIA_BENCH_CHILD_PLATFORM", QStringLiteral("offscreen"));
+        const QString platform
+            = qEnvironmentVariable("MAROVIA_BENCH_CHILD_PLATFORM", QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         environment.insert(QStringLiteral("MAROVIA_BENCH_MODE"), mode);
@@ -159,8 +160,8 @@ void residentMemory(benchmark::State& state, Program program)
     double kb = 0;
     for (auto _ : state) {
         QProcess process;
-        process.setProcessEnvironment(
-            surroundings.environment(program == Program::Marovia ? QStringLiteral("query") : QStringLiteral("idle")));
+        process.setProcessEnvironment(surroundings.environment(
+            program == Program::Marovia ? QStringLiteral("query") : QStringLiteral("idle")));
         process.setStandardErrorFile(QProcess::nullDevice());
         const long long started = steadyNowNs();
         process.start(executable(program), {});
@@ -216,12 +217,16 @@ void registerProcessBenchmarks()
         ->Repetitions(kStartPairCount)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    for (const auto& [name, program] : { std::pair { kRssMarovia, Program::Marovia }, { kRssBare, Program::Bare } })
+    for (const auto& [name, program] :
+        { std::pair { kRssMarovia, Program::Marovia }, { kRssBare, Program::Bare } })
         benchmark::RegisterBenchmark(name, residentMemory, program)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(kRssBatch, batchMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(kRssBatch, batchMemory)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace marovia::bench

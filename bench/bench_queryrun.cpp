@@ -37,7 +37,8 @@ void queryRun(benchmark::State& state)
     QTemporaryDir base;
     const forms::AppContext context { settingsAt(server.hostPort()), data::DataFolder(base.path()) };
     QDir().mkpath(context.dataFolder.recordFolderPath());
-    text::saveText(context.dataFolder.sitesListPath(), QString::fromLatin1(kBenchSite) + QStringLiteral("\r\n"));
+    text::saveText(
+        context.dataFolder.sitesListPath(), QString::fromLatin1(kBenchSite) + QStringLiteral("\r\n"));
 
     QStringList errors;
     forms::setErrorBoxRecorder([&errors](const QString& text) { errors << text; });
@@ -50,10 +51,12 @@ void queryRun(benchmark::State& state)
         window.btnQure->click();
 
     forms::setErrorBoxRecorder({});
-    const QStringList lines = text::readLines(context.dataFolder.recordFilePath(QString::fromLatin1(kBenchSite)));
+    const QStringList lines
+        = text::readLines(context.dataFolder.recordFilePath(QString::fromLatin1(kBenchSite)));
     if (!errors.isEmpty())
         state.SkipWithError(qPrintable(errors.front()));
-    else if (lines.size() != qsizetype(state.iterations()) || window.StringGD->Cells(1, 1) != QLatin1String("1000")
+    else if (lines.size() != qsizetype(state.iterations())
+        || window.StringGD->Cells(1, 1) != QLatin1String("1000")
         || server.requests().size() != 18 * std::size_t(state.iterations()))
         state.SkipWithError("the query run did not get every answer");
 }

@@ -26,8 +26,8 @@ constexpr QStringView kClosing = u"篇";
 const QByteArray& bigPageBytes()
 {
     static const QByteArray bytes = [] {
-        const QString tail = QStringLiteral("<p class=\"nums\">") + kOpening.toString() + QStringLiteral("约12,345")
-            + kClosing.toString() + QStringLiteral("</p></body></html>");
+        const QString tail = QStringLiteral("<p class=\"nums\">") + kOpening.toString()
+            + QStringLiteral("约12,345") + kClosing.toString() + QStringLiteral("</p></body></html>");
         const QString head = QStringLiteral("<html><head><title>搜索结果</title></head><body>\r\n");
         const qsizetype frame = text::encodeCodePage(head + tail).size();
         QByteArray page = text::encodeCodePage(head + resultPageFiller(kPageBytes - frame));

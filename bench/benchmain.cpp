@@ -96,9 +96,11 @@ medians.
 
 QString markdown(const QString& table, const QString& machine)
 {
-    return QStringLiteral("# Benchmarks\n\nMeasured by `bash scripts/bench.sh` on %1 (Release build in `build-bench`).\n\n")
+    return QStringLiteral("# Benchmarks\n\nMeasured by `bash scripts/bench.sh` on %1 (Release build in "
+                          "`build-bench`).\n\n")
                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd")))
-        + table + QStringLiteral("\n## Machine\n\n") + machine + QStringLiteral("\n") + QString::fromUtf8(kMethod);
+        + table + QStringLiteral("\n## Machine\n\n") + machine + QStringLiteral("\n")
+        + QString::fromUtf8(kMethod);
 }
 
 // Offscreen warns unless the runtime folder exists with mode 0700, as a temporary folder does.
@@ -137,7 +139,8 @@ int main(int argc, char** argv)
         benchmarkArgv.push_back(argument.data());
     int benchmarkArgc = int(benchmarkArgv.size());
 
-    const QString childPlatform = qEnvironmentVariable("MAROVIA_BENCH_CHILD_PLATFORM", QStringLiteral("offscreen"));
+    const QString childPlatform
+        = qEnvironmentVariable("MAROVIA_BENCH_CHILD_PLATFORM", QStringLiteral("offscreen"));
     const QString machine = machineDescription(childPlatform);
 
     registerQueryRunBenchmarks();

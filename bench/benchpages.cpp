@@ -56,22 +56,22 @@ QueryRunPages queryRunPages(const QString& site)
     const auto& rows = lookups::countQueryRows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const lookups::CountQueryRow& row = rows[i];
-        const QByteArray target
-            = (row.targetPrefix.toString() + site + row.targetSuffix.toString()).toUtf8();
+        const QByteArray target = (row.targetPrefix.toString() + site + row.targetSuffix.toString()).toUtf8();
         QString tail = row.opening.toString() + QString::number(i + 1) + QStringLiteral(",000")
             + row.closing.toString();
         // Sogou's back-link page is asked twice: for its count and for its rating.
         if (target.startsWith("/web?query=link:"))
             tail += QStringLiteral("<div class=\"rank\">搜狗评级:85/100</div>");
         pages.targets.push_back(target);
-        pages.answers.insert(
-            target, row.decoding == net::Decoding::Declared ? declaredAnswer(withFiller(tail))
-                                                            : codePageAnswer(withFiller(tail)));
+        pages.answers.insert(target,
+            row.decoding == net::Decoding::Declared ? declaredAnswer(withFiller(tail))
+                                                    : codePageAnswer(withFiller(tail)));
     }
 
     const QByteArray pageRank = "/pr/?domain=" + site.toUtf8();
     pages.targets.push_back(pageRank);
-    pages.answers.insert(pageRank, declaredAnswer(QStringLiteral("<html><body>PR: <strong>6</strong></body></html>")));
+    pages.answers.insert(
+        pageRank, declaredAnswer(QStringLiteral("<html><body>PR: <strong>6</strong></body></html>")));
 
     pages.targets.push_back("/web?query=link:" + site.toUtf8());
 
@@ -87,8 +87,8 @@ QueryRunPages queryRunPages(const QString& site)
     const QByteArray chinaRank = "/overview/Info.do?url=" + site.toUtf8();
     pages.targets.push_back(chinaRank);
     pages.answers.insert(chinaRank,
-        codePageAnswer(withFiller(
-            QStringLiteral("<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">12,345</span>"))));
+        codePageAnswer(withFiller(QStringLiteral(
+            "<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">12,345</span>"))));
 
     pages.answers.insert("/ip/data/",
         codePageAnswer(QStringLiteral("<html><body><div class=\"ip\">您的IP是：127.0.0.1"
@@ -118,9 +118,9 @@ QueryRunPages batchPages(const QStringList& sites)
 Settings settingsAt(const QString& hostPort)
 {
     Settings settings;
-    for (QString* host : { &settings.baiduHost, &settings.googleHost, &settings.yahooHost, &settings.sogouHost,
-             &settings.sosoHost, &settings.youdaoHost, &settings.bingHost, &settings.alexaHost,
-             &settings.chinaRankHost, &settings.whoisHost, &settings.makerHost })
+    for (QString* host : { &settings.baiduHost, &settings.googleHost, &settings.yahooHost,
+             &settings.sogouHost, &settings.sosoHost, &settings.youdaoHost, &settings.bingHost,
+             &settings.alexaHost, &settings.chinaRankHost, &settings.whoisHost, &settings.makerHost })
         *host = hostPort;
     return settings;
 }

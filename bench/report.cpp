@@ -153,7 +153,8 @@ std::vector<std::string> sortedByName(std::vector<std::string> names)
 void batchFigures(const Lookup& lookup, std::vector<Figure>& result)
 {
     {
-        const QString name = QStringLiteral("Batch of %1 listed sites, pause 0: per site against one run").arg(kBatchSiteCount);
+        const QString name = QStringLiteral("Batch of %1 listed sites, pause 0: per site against one run")
+                                 .arg(kBatchSiteCount);
         const QString goal = QStringLiteral("≤ 1.05 ×");
         const auto batch = lookup.timeNs(kBatch);
         const auto typed = lookup.timeNs(kBatchSingleRun);
@@ -167,7 +168,9 @@ void batchFigures(const Lookup& lookup, std::vector<Figure>& result)
         }
     }
     {
-        const QString name = QStringLiteral("Resident memory after a batch of %1 against after the first site").arg(kBatchSiteCount);
+        const QString name
+            = QStringLiteral("Resident memory after a batch of %1 against after the first site")
+                  .arg(kBatchSiteCount);
         const QString goal = QStringLiteral("≤ +2 MB");
         const auto after = lookup.counter(kRssBatch, kRssKb, false);
         const auto first = lookup.counter(kRssBatch, kRssFirstKb, false);
@@ -192,8 +195,8 @@ void Collector::ReportRuns(const std::vector<Run>& runs)
         Samples& samples = results_[run.run_name.function_name];
         if (run.error_occurred) {
             samples.error = run.error_message;
-            std::fprintf(stderr, "  %s: FAILED: %s\n", run.run_name.function_name.c_str(),
-                run.error_message.c_str());
+            std::fprintf(
+                stderr, "  %s: FAILED: %s\n", run.run_name.function_name.c_str(), run.error_message.c_str());
             continue;
         }
         samples.timesNs.push_back(toNs(run.GetAdjustedRealTime(), run.time_unit));
@@ -209,8 +212,9 @@ std::vector<Figure> figures(const Collector& collector)
     const Lookup lookup(collector);
     std::vector<Figure> result;
 
-    result.push_back(timeRatio(lookup, QStringLiteral("Query run (18 requests, record line), click to record line"),
-        kQueryRun, kCurlLoop, 1.2));
+    result.push_back(
+        timeRatio(lookup, QStringLiteral("Query run (18 requests, record line), click to record line"),
+            kQueryRun, kCurlLoop, 1.2));
 
     {
         const QString goal = QStringLiteral("≤ +5 ms");
@@ -218,16 +222,19 @@ std::vector<Figure> figures(const Collector& collector)
         const auto idle = lookup.counter(kGapIdle, kMaxGapMs, true);
         if (during && idle) {
             const double over = *during - *idle;
-            result.push_back({ QStringLiteral("Longest UI pause (1 ms timer's largest gap), fetch waiting 2 s"),
-                QStringLiteral("%1 ms").arg(*during, 0, 'f', 2), QStringLiteral("%1 ms").arg(*idle, 0, 'f', 2),
-                QStringLiteral("%1%2 ms").arg(over >= 0 ? "+" : "").arg(over, 0, 'f', 2), goal, over <= 5.0 });
+            result.push_back(
+                { QStringLiteral("Longest UI pause (1 ms timer's largest gap), fetch waiting 2 s"),
+                    QStringLiteral("%1 ms").arg(*during, 0, 'f', 2),
+                    QStringLiteral("%1 ms").arg(*idle, 0, 'f', 2),
+                    QStringLiteral("%1%2 ms").arg(over >= 0 ? "+" : "").arg(over, 0, 'f', 2), goal,
+                    over <= 5.0 });
         } else {
             result.push_back(notMeasured(QStringLiteral("Longest UI pause while a fetch waits 2 s"), goal));
         }
     }
 
-    result.push_back(timeRatio(lookup, QStringLiteral("Scrape of an 8 MB page, markers at its end"), kScrape,
-        kSubstring, 3.0));
+    result.push_back(timeRatio(
+        lookup, QStringLiteral("Scrape of an 8 MB page, markers at its end"), kScrape, kSubstring, 3.0));
 
     {
         const QString goal = QStringLiteral("< 1 ms absolute");
@@ -237,26 +244,32 @@ std::vector<Figure> figures(const Collector& collector)
             const auto ns = lookup.timeNs(name);
             if (ns && (!worst || *ns > *worst)) {
                 worst = ns;
-                worstName = QString::fromStdString(name.substr(std::char_traits<char>::length(kDomainHostile)));
+                worstName
+                    = QString::fromStdString(name.substr(std::char_traits<char>::length(kDomainHostile)));
             }
         }
         const auto valid = lookup.timeNs(kDomainValid);
         if (worst && valid) {
-            result.push_back({ QStringLiteral("Domain check, hostile 20,000-character text (worst: %1)").arg(worstName),
-                duration(*worst), duration(*valid),
-                QStringLiteral("%1 (%2 the valid name)").arg(duration(*worst), times(*worst / *valid)), goal,
-                *worst < 1e6 });
+            result.push_back(
+                { QStringLiteral("Domain check, hostile 20,000-character text (worst: %1)").arg(worstName),
+                    duration(*worst), duration(*valid),
+                    QStringLiteral("%1 (%2 the valid name)").arg(duration(*worst), times(*worst / *valid)),
+                    goal, *worst < 1e6 });
         } else {
-            result.push_back(notMeasured(QStringLiteral("Domain check on a hostile 20,000-character text"), goal));
+            result.push_back(
+                notMeasured(QStringLiteral("Domain check on a hostile 20,000-character text"), goal));
         }
     }
 
-    result.push_back(timeRatio(lookup, QStringLiteral("Decoding an 8 MB code page 936 page"), kDecode, kIconv, 1.5));
-    result.push_back(timeRatio(lookup, QStringLiteral("Ten https fetches from a local TLS server, fresh handshakes"),
-        kHttpsFetches, kCurlHttpsFetches, 1.3));
+    result.push_back(
+        timeRatio(lookup, QStringLiteral("Decoding an 8 MB code page 936 page"), kDecode, kIconv, 1.5));
+    result.push_back(
+        timeRatio(lookup, QStringLiteral("Ten https fetches from a local TLS server, fresh handshakes"),
+            kHttpsFetches, kCurlHttpsFetches, 1.3));
 
-    result.push_back(timeRatio(lookup, QStringLiteral("History of a site with twenty runs opened, trend chart drawn"),
-        kHistoryWithChart, kHistoryTableAlone, 1.5));
+    result.push_back(
+        timeRatio(lookup, QStringLiteral("History of a site with twenty runs opened, trend chart drawn"),
+            kHistoryWithChart, kHistoryTableAlone, 1.5));
 
     {
         const QString name = QStringLiteral("Start-up to the main window shown (IP service local)");
@@ -266,7 +279,8 @@ std::vector<Figure> figures(const Collector& collector)
         const auto ratio = lookup.counter(kStartPairs, kStartRatio, false);
         if (marovia && bare && ratio) {
             result.push_back({ name, duration(*marovia * 1e6), duration(*bare * 1e6),
-                QStringLiteral("%1 (median of the pairs; of the medians %2)").arg(times(*ratio), times(*marovia / *bare)),
+                QStringLiteral("%1 (median of the pairs; of the medians %2)")
+                    .arg(times(*ratio), times(*marovia / *bare)),
                 goal, *ratio <= 1.5 });
         } else {
             result.push_back(notMeasured(name, goal));
@@ -346,7 +360,8 @@ QString cpuDescription()
 
 QString memoryDescription()
 {
-    const QString total = field(fileText(QStringLiteral("/proc/meminfo")), QStringLiteral("MemTotal"), QLatin1Char(':'));
+    const QString total
+        = field(fileText(QStringLiteral("/proc/meminfo")), QStringLiteral("MemTotal"), QLatin1Char(':'));
     bool ok = false;
     const double kb = QString(total).remove(QStringLiteral("kB")).trimmed().toDouble(&ok);
     return ok ? QStringLiteral("%1 GB").arg(kb / 1024 / 1024, 0, 'f', 1) : QStringLiteral("unknown");
@@ -354,7 +369,8 @@ QString memoryDescription()
 
 QString osDescription()
 {
-    QString name = field(fileText(QStringLiteral("/etc/os-release")), QStringLiteral("PRETTY_NAME"), QLatin1Char('='));
+    QString name
+        = field(fileText(QStringLiteral("/etc/os-release")), QStringLiteral("PRETTY_NAME"), QLatin1Char('='));
     if (name.isEmpty())
         name = QSysInfo::prettyProductName();
     return QStringLiteral("%1, kernel %2 %3").arg(name, QSysInfo::kernelType(), QSysInfo::kernelVersion());

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 4)
         return 0;
-    static constexpr BodyFraming framings[] = { BodyFraming::Length, BodyFraming::UntilClose, BodyFraming::Chunked };
+    static constexpr BodyFraming framings[]
+        = { BodyFraming::Length, BodyFraming::UntilClose, BodyFraming::Chunked };
     const BodyFraming framing = framings[data[0] % 3];
     const qsizetype pieceSize = 1 + data[1] % 16;
     const qint64 length = data[2] + (data[3] & 0x7f) * 4;

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    static const Address startPlain = net::detail::startAddress(QStringLiteral("www.a.test"), QStringLiteral("/d/p?q=1"));
+    static const Address startPlain
+        = net::detail::startAddress(QStringLiteral("www.a.test"), QStringLiteral("/d/p?q=1"));
     static const Address startTls
         = net::detail::startAddress(QStringLiteral("https://www.a.test:8443"), QStringLiteral("/d/p?q=1"));
     const Address& from = (data[0] & 1) ? startTls : startPlain;
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(fitsTheRequestLine(next.target));
         FUZZ_CHECK(next.authority.startsWith(next.host) || next.authority.startsWith('[' + next.host + ']'));
         const bool defaultPort = next.port == (next.tls ? 443 : 80);
-        FUZZ_CHECK(defaultPort == !next.authority.endsWith(':' + QByteArray::number(next.port)) || next.host.endsWith(':' + QByteArray::number(next.port)));
+        FUZZ_CHECK(defaultPort == !next.authority.endsWith(':' + QByteArray::number(next.port))
+            || next.host.endsWith(':' + QByteArray::number(next.port)));
         for (const char c : next.authority)
             FUZZ_CHECK(c > ' ' && c != '/' && c != '?' && c != '#' && c != '@');
     } catch (const net::FetchError&) {

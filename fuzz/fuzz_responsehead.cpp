@@ -30,7 +30,8 @@ bool lengthsUsable(const QList<QByteArray>& lengths)
 {
     static const QRegularExpression number(QStringLiteral("\\A[0-9]{1,18}\\z"));
     for (const QByteArray& length : lengths) {
-        if (!number.match(QString::fromLatin1(length)).hasMatch() || length.toLongLong() != lengths.front().toLongLong())
+        if (!number.match(QString::fromLatin1(length)).hasMatch()
+            || length.toLongLong() != lengths.front().toLongLong())
             return false;
     }
     return true;

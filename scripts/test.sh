@@ -3,8 +3,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh -DMAROVIA_BUILD_TESTS=ON -DMAROVIA_STRICT_WARNINGS=ON || exit 1
-# The layout check; enabled once the tree is formatted.
-# bash scripts/check-format.sh || exit 1
+# Every C++ file follows the tree's .clang-format.
+bash scripts/check-format.sh || exit 1
 # The fuzzers run first, each for MAROVIA_FUZZ_SECONDS (default 20; 0 skips them).
 fuzz_status=0
 if [ "${MAROVIA_FUZZ_SECONDS:-20}" -gt 0 ]; then

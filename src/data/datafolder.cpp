@@ -53,7 +53,7 @@ void removeOldFiles(const QString& folder, const QRegularExpression& name, const
     }
 }
 
-}  // namespace
+} // namespace
 
 void DataFolder::removeSaveLeftovers(const QDateTime& now) const
 {
@@ -65,4 +65,4 @@ void DataFolder::removeSaveLeftovers(const QDateTime& now) const
     removeOldFiles(recordFolderPath(), recordTemporary, before);
 }
 
-}  // namespace marovia::data
+} // namespace marovia::data

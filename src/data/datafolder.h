@@ -13,10 +13,10 @@ public:
     // base: the folder that holds "kavix" (see platform::dataFolderBase()).
     explicit DataFolder(QString base);
 
-    QString folderPath() const;      // <base>/kavix
-    QString recordFolderPath() const;  // <base>/kavix/data
-    QString sitesListPath() const;   // <base>/kavix/website.txt
-    QString recordFilePath(const QString& site) const;  // <base>/kavix/data/<site>.txt
+    QString folderPath() const; // <base>/kavix
+    QString recordFolderPath() const; // <base>/kavix/data
+    QString sitesListPath() const; // <base>/kavix/website.txt
+    QString recordFilePath(const QString& site) const; // <base>/kavix/data/<site>.txt
 
     // True when a sites-list entry can name a record file: not empty, no "/" or
     // "\", not "." or "..", no control character (a NUL would cut the name short).
@@ -31,4 +31,4 @@ private:
     QString base_;
 };
 
-}  // namespace marovia::data
+} // namespace marovia::data

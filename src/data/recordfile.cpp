@@ -26,4 +26,4 @@ QStringList newestRecordLines(const QString& path, int count)
     return lines;
 }
 
-}  // namespace marovia::data
+} // namespace marovia::data

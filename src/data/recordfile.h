@@ -17,4 +17,4 @@ void appendRecordLine(const QString& path, const QString& line);
 // text::FileError when the file cannot be read or saved.
 QStringList newestRecordLines(const QString& path, int count = kHistoryLength);
 
-}  // namespace marovia::data
+} // namespace marovia::data

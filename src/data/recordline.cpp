@@ -14,7 +14,7 @@ QString oneLine(QString text)
     }
     return text;
 }
-}  // namespace
+} // namespace
 
 QString buildRecordLine(const RecordValues& values)
 {
@@ -76,7 +76,7 @@ QString timeFormatWithoutZone(const QLocale& locale)
         return before + after;
     return before + QLatin1Char(' ') + after;
 }
-}  // namespace
+} // namespace
 
 QString dateTimeText(const QDateTime& moment, const QLocale& locale)
 {
@@ -102,4 +102,4 @@ QStringList splitRecordLine(const QString& line)
     return result;
 }
 
-}  // namespace marovia::data
+} // namespace marovia::data

@@ -15,7 +15,7 @@ namespace marovia::data {
 inline constexpr int kRecordFieldCount = 12;
 
 struct RecordValues {
-    std::array<QString, 14> counts;  // page count and back-link count per engine, in grid order
+    std::array<QString, 14> counts; // page count and back-link count per engine, in grid order
     QString pageRank;
     int sogouRating = 0;
     QString alexaRank;
@@ -37,4 +37,4 @@ QString dateTimeText(const QDateTime& moment, const QLocale& locale);
 // gives no field.
 QStringList splitRecordLine(const QString& line);
 
-}  // namespace marovia::data
+} // namespace marovia::data

@@ -1,12 +1,12 @@
 #include "programwindows.h"
 
 #include "IP/IP.h"
-#include "common/accessibility.h"
-#include "common/pictures.h"
-#include "common/skin.h"
 #include "Jilu/Jilu.h"
 #include "ManiSite/ManiSite.h"
 #include "about/about.h"
+#include "common/accessibility.h"
+#include "common/pictures.h"
+#include "common/skin.h"
 #include "mainFrm/mainFrm.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
@@ -37,4 +37,4 @@ void createSideWindows(const AppContext& context, TfrmMain* owner)
     frmUpdate = new TfrmUpdate(context, owner);
 }
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

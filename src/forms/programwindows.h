@@ -18,4 +18,4 @@ void prepareApplication(QApplication& app);
 // program-wide references. The IP window's start-up fetch runs meanwhile.
 void createSideWindows(const AppContext& context, TfrmMain* owner);
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

@@ -12,34 +12,34 @@ using net::Decoding;
 // Each removed list starts with the two markers; "," is the ASCII comma of
 // thousands separators.
 const std::array<CountQueryRow, 14> kRows { {
-    { "BaiduSiteCount", &Settings::baiduHost, u"/s?wd=site:", u"", Decoding::CodePage,
-      u"找到相关网页", u"篇", { u"找到相关网页", u"约", u"篇", u"," }, false },
-    { "BaiduDomainCount", &Settings::baiduHost, u"/s?wd=domain:", u"", Decoding::CodePage,
-      u"找到相关网页", u"篇", { u"找到相关网页", u"约", u"篇", u"," }, true },
+    { "BaiduSiteCount", &Settings::baiduHost, u"/s?wd=site:", u"", Decoding::CodePage, u"找到相关网页", u"篇",
+        { u"找到相关网页", u"约", u"篇", u"," }, false },
+    { "BaiduDomainCount", &Settings::baiduHost, u"/s?wd=domain:", u"", Decoding::CodePage, u"找到相关网页",
+        u"篇", { u"找到相关网页", u"约", u"篇", u"," }, true },
     { "GoogleSiteCount", &Settings::googleHost, u"/search?hl=zh-CN&q=site:", u"", Decoding::CodePage,
-      u"获得约 <b>", u"</b> ", { u"获得约 <b>", u"</b> ", u"," }, true },
+        u"获得约 <b>", u"</b> ", { u"获得约 <b>", u"</b> ", u"," }, true },
     { "GoogleLinkCount", &Settings::googleHost, u"/search?hl=zh-CN&q=link:", u"", Decoding::CodePage,
-      u"有 <b>", u"</b> ", { u"有 <b>", u"</b> ", u"," }, true },
-    { "YahooSiteCount", &Settings::yahooHost, u"/search?p=", u"", Decoding::Declared,
-      u"共 <strong>", u"</strong> 条", { u"共 <strong>", u"</strong> 条", u"," }, true },
-    { "YahooLinkCount", &Settings::yahooHost, u"/search?p=", u"&bwm=i", Decoding::Declared,
-      u"共 <strong>", u"</strong> 条", { u"共 <strong>", u"</strong> 条", u"," }, true },
-    { "SogouSiteCount", &Settings::sogouHost, u"/web?query=site:", u"", Decoding::CodePage,
-      u"<span>找到 ", u" <!--", { u"<span>找到 ", u" <!--", u"," }, true },
-    { "SogouLinkCount", &Settings::sogouHost, u"/web?query=link:", u"", Decoding::CodePage,
-      u"<span>找到 ", u" <!--", { u"<span>找到 ", u" <!--", u"," }, true },
-    { "SosoSiteCount", &Settings::sosoHost, u"/q?pid=s.idx&w=site:", u"", Decoding::CodePage,
-      u"搜索到约", u"项结果", { u"搜索到约", u"项结果", u" ", u"," }, true },
-    { "SosoLinkCount", &Settings::sosoHost, u"/q?pid=s.idx&w=link:", u"", Decoding::CodePage,
-      u"搜索到约", u"项结果", { u"搜索到约", u"项结果", u" ", u"," }, true },
-    { "YoudaoSiteCount", &Settings::youdaoHost, u"/search?q=site:", u"", Decoding::Declared,
-      u"RESULT_NO=", u" DURATION=", { u"RESULT_NO=", u" DURATION=", u"," }, true },
-    { "YoudaoLinkCount", &Settings::youdaoHost, u"/search?q=inlink:", u"", Decoding::Declared,
-      u"RESULT_NO=", u" DURATION=", { u"RESULT_NO=", u" DURATION=", u"," }, true },
-    { "BingSiteCount", &Settings::bingHost, u"/search?q=site:", u"", Decoding::Declared,
-      u"条结果，共 ", u" 条", { u"条结果，共 ", u" 条", u" ", u"," }, true },
-    { "BingLinkCount", &Settings::bingHost, u"/search?q=link:", u"", Decoding::Declared,
-      u"条结果，共 ", u" 条", { u"条结果，共 ", u" 条", u" ", u"," }, true },
+        u"有 <b>", u"</b> ", { u"有 <b>", u"</b> ", u"," }, true },
+    { "YahooSiteCount", &Settings::yahooHost, u"/search?p=", u"", Decoding::Declared, u"共 <strong>",
+        u"</strong> 条", { u"共 <strong>", u"</strong> 条", u"," }, true },
+    { "YahooLinkCount", &Settings::yahooHost, u"/search?p=", u"&bwm=i", Decoding::Declared, u"共 <strong>",
+        u"</strong> 条", { u"共 <strong>", u"</strong> 条", u"," }, true },
+    { "SogouSiteCount", &Settings::sogouHost, u"/web?query=site:", u"", Decoding::CodePage, u"<span>找到 ",
+        u" <!--", { u"<span>找到 ", u" <!--", u"," }, true },
+    { "SogouLinkCount", &Settings::sogouHost, u"/web?query=link:", u"", Decoding::CodePage, u"<span>找到 ",
+        u" <!--", { u"<span>找到 ", u" <!--", u"," }, true },
+    { "SosoSiteCount", &Settings::sosoHost, u"/q?pid=s.idx&w=site:", u"", Decoding::CodePage, u"搜索到约",
+        u"项结果", { u"搜索到约", u"项结果", u" ", u"," }, true },
+    { "SosoLinkCount", &Settings::sosoHost, u"/q?pid=s.idx&w=link:", u"", Decoding::CodePage, u"搜索到约",
+        u"项结果", { u"搜索到约", u"项结果", u" ", u"," }, true },
+    { "YoudaoSiteCount", &Settings::youdaoHost, u"/search?q=site:", u"", Decoding::Declared, u"RESULT_NO=",
+        u" DURATION=", { u"RESULT_NO=", u" DURATION=", u"," }, true },
+    { "YoudaoLinkCount", &Settings::youdaoHost, u"/search?q=inlink:", u"", Decoding::Declared, u"RESULT_NO=",
+        u" DURATION=", { u"RESULT_NO=", u" DURATION=", u"," }, true },
+    { "BingSiteCount", &Settings::bingHost, u"/search?q=site:", u"", Decoding::Declared, u"条结果，共 ",
+        u" 条", { u"条结果，共 ", u" 条", u" ", u"," }, true },
+    { "BingLinkCount", &Settings::bingHost, u"/search?q=link:", u"", Decoding::Declared, u"条结果，共 ",
+        u" 条", { u"条结果，共 ", u" 条", u" ", u"," }, true },
 } };
 
 Outcome<QString> fetchAndClean(const CountQueryRow& row, const Settings& settings, const QString& domain)
@@ -53,7 +53,7 @@ Outcome<QString> fetchAndClean(const CountQueryRow& row, const Settings& setting
     return { result, {} };
 }
 
-}  // namespace
+} // namespace
 
 const std::array<CountQueryRow, 14>& countQueryRows()
 {
@@ -80,10 +80,10 @@ QString runCountQuery(const CountQueryRow& row, const Settings& settings, const 
     return countQueryOutcome(row, settings, domain).value;
 }
 
-#define MAROVIA_COUNT_QUERY(name, index)                                                                       \
-    QString name(const Settings& settings, const QString& domain)                                             \
-    {                                                                                                          \
-        return runCountQuery(kRows[index], settings, domain);                                                  \
+#define MAROVIA_COUNT_QUERY(name, index)                                                                     \
+    QString name(const Settings& settings, const QString& domain)                                            \
+    {                                                                                                        \
+        return runCountQuery(kRows[index], settings, domain);                                                \
     }
 
 MAROVIA_COUNT_QUERY(BaiduSiteCount, 0)
@@ -103,4 +103,4 @@ MAROVIA_COUNT_QUERY(BingLinkCount, 13)
 
 #undef MAROVIA_COUNT_QUERY
 
-}  // namespace marovia::lookups
+} // namespace marovia::lookups

@@ -17,12 +17,12 @@ namespace marovia::lookups {
 struct CountQueryRow {
     const char* name;
     QString Settings::*host;
-    QStringView targetPrefix;  // the domain follows unchanged
+    QStringView targetPrefix; // the domain follows unchanged
     QStringView targetSuffix;
     net::Decoding decoding;
     QStringView opening;
     QStringView closing;
-    std::array<QStringView, 4> removed;  // deleted from the match, in this order; empty slots unused
+    std::array<QStringView, 4> removed; // deleted from the match, in this order; empty slots unused
     bool processMessagesAfter;
 };
 
@@ -50,4 +50,4 @@ QString YoudaoLinkCount(const Settings& settings, const QString& domain);
 QString BingSiteCount(const Settings& settings, const QString& domain);
 QString BingLinkCount(const Settings& settings, const QString& domain);
 
-}  // namespace marovia::lookups
+} // namespace marovia::lookups

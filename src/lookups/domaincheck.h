@@ -8,4 +8,4 @@ namespace marovia::lookups {
 // Any failure of the matcher gives false.
 bool IsValidDomain(const QString& text);
 
-}  // namespace marovia::lookups
+} // namespace marovia::lookups

@@ -12,8 +12,7 @@ namespace {
 
 using net::Decoding;
 
-template <typename T>
-Outcome<T> answer(T value)
+template <typename T> Outcome<T> answer(T value)
 {
     return { std::move(value), {} };
 }
@@ -25,7 +24,8 @@ Outcome<QString> orZero(const QString& text, const net::FetchedPage& page)
     return answer(text);
 }
 
-constexpr QStringView kChinaRankOpening = u"<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">";
+constexpr QStringView kChinaRankOpening
+    = u"<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">";
 
 Outcome<qint32> pageRank(const Settings& settings, const QString& domain)
 {
@@ -96,32 +96,34 @@ Outcome<Result> guarded(const char* name, Lookup lookup, Result fallback)
     return outcome;
 }
 
-}  // namespace
+} // namespace
 
 Outcome<qint32> pageRankOutcome(const Settings& settings, const QString& domain)
 {
-    return guarded<qint32>("GetPageRank", [&] { return pageRank(settings, domain); }, 0);
+    return guarded<qint32>(
+        "GetPageRank", [&] { return pageRank(settings, domain); }, 0);
 }
 
 Outcome<qint32> sogouRankOutcome(const Settings& settings, const QString& domain)
 {
-    Outcome<qint32> rank = guarded<qint32>("GetSogouRank", [&] { return sogouRank(settings, domain); }, 0);
+    Outcome<qint32> rank = guarded<qint32>(
+        "GetSogouRank", [&] { return sogouRank(settings, domain); }, 0);
     platform::processMessages();
     return rank;
 }
 
 Outcome<QString> alexaRankOutcome(const Settings& settings, const QString& domain)
 {
-    Outcome<QString> rank
-        = guarded<QString>("GetAlexaRank", [&] { return alexaRank(settings, domain); }, QStringLiteral("0"));
+    Outcome<QString> rank = guarded<QString>(
+        "GetAlexaRank", [&] { return alexaRank(settings, domain); }, QStringLiteral("0"));
     platform::processMessages();
     return rank;
 }
 
 Outcome<QString> chinaRankOutcome(const Settings& settings, const QString& domain)
 {
-    Outcome<QString> rank
-        = guarded<QString>("GetChinaRank", [&] { return chinaRank(settings, domain); }, QStringLiteral("0"));
+    Outcome<QString> rank = guarded<QString>(
+        "GetChinaRank", [&] { return chinaRank(settings, domain); }, QStringLiteral("0"));
     platform::processMessages();
     return rank;
 }
@@ -146,4 +148,4 @@ QString GetChinaRank(const Settings& settings, const QString& domain)
     return chinaRankOutcome(settings, domain).value;
 }
 
-}  // namespace marovia::lookups
+} // namespace marovia::lookups

@@ -23,4 +23,4 @@ Outcome<qint32> sogouRankOutcome(const Settings& settings, const QString& domain
 Outcome<QString> alexaRankOutcome(const Settings& settings, const QString& domain);
 Outcome<QString> chinaRankOutcome(const Settings& settings, const QString& domain);
 
-}  // namespace marovia::lookups
+} // namespace marovia::lookups

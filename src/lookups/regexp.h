@@ -26,7 +26,10 @@ public:
 
 class Match {
 public:
-    explicit Match(QString value) : value_(std::move(value)) {}
+    explicit Match(QString value)
+        : value_(std::move(value))
+    {
+    }
     const QString& Value() const { return value_; }
 
 private:
@@ -62,4 +65,4 @@ private:
     std::unique_ptr<re2::RE2> compiled_;
 };
 
-}  // namespace marovia::lookups
+} // namespace marovia::lookups

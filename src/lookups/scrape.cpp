@@ -64,7 +64,8 @@ std::optional<qint32> parseInt32(QStringView text)
     if (i == text.size())
         return std::nullopt;
     qint64 value = 0;
-    const qint64 limit = negative ? -qint64(std::numeric_limits<qint32>::min()) : std::numeric_limits<qint32>::max();
+    const qint64 limit
+        = negative ? -qint64(std::numeric_limits<qint32>::min()) : std::numeric_limits<qint32>::max();
     for (; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < u'0' || c > u'9')
@@ -76,4 +77,4 @@ std::optional<qint32> parseInt32(QStringView text)
     return qint32(negative ? -value : value);
 }
 
-}  // namespace marovia::lookups
+} // namespace marovia::lookups

@@ -30,4 +30,4 @@ QString trimControlAndBlank(const QString& text);
 // nothing else. Out of range or any other text gives nothing.
 std::optional<qint32> parseInt32(QStringView text);
 
-}  // namespace marovia::lookups
+} // namespace marovia::lookups

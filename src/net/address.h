@@ -15,10 +15,7 @@ struct Address {
     QByteArray authority;
     QByteArray target;
 
-    QUrl url() const
-    {
-        return QUrl::fromEncoded((tls ? "https://" : "http://") + authority + target);
-    }
+    QUrl url() const { return QUrl::fromEncoded((tls ? "https://" : "http://") + authority + target); }
 };
 
 // A host setting is "host", "host:port", or either after "http://" or "https://".

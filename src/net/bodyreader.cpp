@@ -60,7 +60,8 @@ bool BodyReader::finishAtClose()
     if (!failure_.isEmpty())
         return false;
     // The close also ends a chunked body whose last chunk came without the final empty line.
-    if (framing_ == BodyFraming::UntilClose || (framing_ == BodyFraming::Chunked && chunkPart_ == ChunkPart::Trailer))
+    if (framing_ == BodyFraming::UntilClose
+        || (framing_ == BodyFraming::Chunked && chunkPart_ == ChunkPart::Trailer))
         done_ = true;
     if (done_)
         return true;
@@ -119,7 +120,8 @@ bool BodyReader::chunkLine(QByteArrayView line)
             size = size * 16 + hexValue(line[digits]);
         }
         const QByteArrayView rest = line.sliced(digits);
-        if (digits == 0 || !(rest.isEmpty() || rest.front() == ';' || rest.front() == ' ' || rest.front() == '\t'))
+        if (digits == 0
+            || !(rest.isEmpty() || rest.front() == ';' || rest.front() == ' ' || rest.front() == '\t'))
             return fail(QStringLiteral("bad chunk size"));
         remaining_ = size;
         chunkPart_ = size == 0 ? ChunkPart::Trailer : ChunkPart::Data;

@@ -23,4 +23,4 @@ void throwIfCancelled()
         throw FetchCancelled();
 }
 
-}  // namespace marovia::net
+} // namespace marovia::net

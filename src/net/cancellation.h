@@ -38,4 +38,4 @@ private:
 // Throws FetchCancelled when the innermost scope's cancellation is raised.
 void throwIfCancelled();
 
-}  // namespace marovia::net
+} // namespace marovia::net

@@ -15,7 +15,8 @@ bool mayNameAProxy()
 #ifdef Q_OS_WIN
     return true;
 #else
-    for (const char* name : { "http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY" }) {
+    for (const char* name :
+        { "http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY" }) {
         if (!qEnvironmentVariableIsEmpty(name))
             return true;
     }
@@ -40,14 +41,17 @@ bool excludedByNoProxy(const QByteArray& host)
 // all_proxy, which Qt's factory leaves aside on Linux: socks5:// or http://.
 QNetworkProxy allProxyFor(const QByteArray& host)
 {
-    const QByteArray value = qEnvironmentVariableIsSet("all_proxy") ? qgetenv("all_proxy") : qgetenv("ALL_PROXY");
+    const QByteArray value
+        = qEnvironmentVariableIsSet("all_proxy") ? qgetenv("all_proxy") : qgetenv("ALL_PROXY");
     const QUrl url(QString::fromLocal8Bit(value));
     if (value.isEmpty() || url.host().isEmpty() || excludedByNoProxy(host.toLower()))
         return QNetworkProxy(QNetworkProxy::NoProxy);
     if (url.scheme().startsWith(QLatin1String("socks")))
-        return QNetworkProxy(QNetworkProxy::Socks5Proxy, url.host(), quint16(url.port(1080)), url.userName(), url.password());
+        return QNetworkProxy(
+            QNetworkProxy::Socks5Proxy, url.host(), quint16(url.port(1080)), url.userName(), url.password());
     if (url.scheme() == QLatin1String("http"))
-        return QNetworkProxy(QNetworkProxy::HttpProxy, url.host(), quint16(url.port(80)), url.userName(), url.password());
+        return QNetworkProxy(
+            QNetworkProxy::HttpProxy, url.host(), quint16(url.port(80)), url.userName(), url.password());
     return QNetworkProxy(QNetworkProxy::NoProxy);
 }
 

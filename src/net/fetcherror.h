@@ -9,22 +9,22 @@
 namespace marovia::net {
 
 enum class FetchFailure {
-    BadAddress,          // detail: the address
-    NameNotFound,        // detail: the host
-    ConnectionRefused,   // detail: the host
-    ConnectLimit,        // detail: the host
-    NetworkError,        // detail: what the system said
-    Tls,                 // detail: the certificate's complaint
-    Proxy,               // detail: what the proxy said
-    Status,              // detail: the status code
+    BadAddress, // detail: the address
+    NameNotFound, // detail: the host
+    ConnectionRefused, // detail: the host
+    ConnectLimit, // detail: the host
+    NetworkError, // detail: what the system said
+    Tls, // detail: the certificate's complaint
+    Proxy, // detail: what the proxy said
+    Status, // detail: the status code
     RedirectNotFollowed, // detail: the Location
-    RedirectOverLimit,   // detail: the last Location
-    RedirectDowngrade,   // detail: the Location
-    ReadTimeout,         // detail: the bound in milliseconds
-    Deadline,            // detail: the bound in milliseconds
-    Malformed,           // detail: what was wrong
-    BodyTooLarge,        // detail: the cap in bytes
-    Cancelled,           // detail: none; the user stopped the wait
+    RedirectOverLimit, // detail: the last Location
+    RedirectDowngrade, // detail: the Location
+    ReadTimeout, // detail: the bound in milliseconds
+    Deadline, // detail: the bound in milliseconds
+    Malformed, // detail: what was wrong
+    BodyTooLarge, // detail: the cap in bytes
+    Cancelled, // detail: none; the user stopped the wait
 };
 
 class FetchError : public std::runtime_error {

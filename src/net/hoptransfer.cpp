@@ -132,7 +132,8 @@ void Transfer::start()
     if (absoluteForm_) {
         socket_->connectToHost(proxy_.hostName(), proxy_.port());
     } else if (request_.tls) {
-        static_cast<QSslSocket*>(socket_.get())->connectToHostEncrypted(QString::fromLatin1(request_.host), request_.port);
+        static_cast<QSslSocket*>(socket_.get())
+            ->connectToHostEncrypted(QString::fromLatin1(request_.host), request_.port);
     } else {
         // Qt looks the name up and tries each address in turn.
         socket_->connectToHost(QString::fromLatin1(request_.host), request_.port);
@@ -150,12 +151,13 @@ std::unique_ptr<QTcpSocket> Transfer::makeSocket()
         tls->setSslConfiguration(configuration);
         QObject::connect(tls.get(), &QSslSocket::encrypted, tls.get(), [this] { sendRequest(); });
         // No certificate complaint is ever ignored: the handshake fails with it.
-        QObject::connect(tls.get(), &QSslSocket::sslErrors, tls.get(), [this](const QList<QSslError>& errors) {
-            QStringList complaints;
-            for (const QSslError& error : errors)
-                complaints.append(error.errorString());
-            tlsComplaint_ = complaints.join(QStringLiteral("; "));
-        });
+        QObject::connect(
+            tls.get(), &QSslSocket::sslErrors, tls.get(), [this](const QList<QSslError>& errors) {
+                QStringList complaints;
+                for (const QSslError& error : errors)
+                    complaints.append(error.errorString());
+                tlsComplaint_ = complaints.join(QStringLiteral("; "));
+            });
         socket = std::move(tls);
     } else {
         socket = std::make_unique<QTcpSocket>();

@@ -65,7 +65,9 @@ FetchedBody fetchHops(const QString& host, const QString& target, const FetchOpt
         if (!answer.redirect)
             return { std::move(answer.body), std::move(answer.contentType), std::nullopt };
         if (!options.followRedirects) {
-            const QString to = answer.location.isEmpty() ? QString() : resolvedLocation(address, answer.location).toDisplayString();
+            const QString to = answer.location.isEmpty()
+                ? QString()
+                : resolvedLocation(address, answer.location).toDisplayString();
             throw FetchError(FetchFailure::RedirectNotFollowed, to);
         }
         if (answer.location.isEmpty())

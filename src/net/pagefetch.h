@@ -28,17 +28,17 @@ inline constexpr int kRedirectLimit = 15;
 inline constexpr int kAnswerDeadlineMs = 60'000;
 
 enum class Decoding {
-    CodePage,  // the system's ANSI code page
-    Declared,  // UTF-8 when Content-Type says so, otherwise Latin-1
+    CodePage, // the system's ANSI code page
+    Declared, // UTF-8 when Content-Type says so, otherwise Latin-1
 };
 
 struct FetchOptions {
     bool sendUserAgent = true;
-    std::optional<int> readTimeoutMs {};  // bound of one wait for data; none: kUnboundedWaitLimitMs
+    std::optional<int> readTimeoutMs {}; // bound of one wait for data; none: kUnboundedWaitLimitMs
     bool followRedirects = false;
     Decoding decoding = Decoding::CodePage;
-    int deadlineMs = kAnswerDeadlineMs;  // from the request sent to the end of the body
-    std::optional<int> totalLimitMs {};  // the whole fetch, name lookup and connect included
+    int deadlineMs = kAnswerDeadlineMs; // from the request sent to the end of the body
+    std::optional<int> totalLimitMs {}; // the whole fetch, name lookup and connect included
 };
 
 // Every outcome other than a 2xx answer (or the redirect limit reached while
@@ -46,7 +46,7 @@ struct FetchOptions {
 
 struct FetchedBody {
     QByteArray bytes;
-    QByteArray contentType;  // of the final answer
+    QByteArray contentType; // of the final answer
     // Set when the body is empty because the redirect limit was reached: no error
     // is raised then, but the caller may still tell why nothing came.
     std::optional<FetchError> emptyBecause;
@@ -78,4 +78,4 @@ QByteArray encodeRequestTarget(const QString& target);
 // percent-encoded as UTF-8.
 QString encodeQueryValue(const QString& value);
 
-}  // namespace marovia::net
+} // namespace marovia::net

@@ -110,8 +110,7 @@ void ResponseHead::takeField(QByteArrayView line)
         // "5, 5": a list of equal values is one length.
         for (const QByteArray& part : value.split(','))
             takeLength(part.trimmed());
-    }
-    else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+    } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
         const QByteArray last = value.mid(value.lastIndexOf(',') + 1).trimmed();
         // "identity" is no transfer coding: the body is framed as if none were named.
         if (!last.isEmpty() && last.compare("identity", Qt::CaseInsensitive) != 0)

@@ -23,4 +23,4 @@ private:
     std::thread reader_;
 };
 
-}  // namespace marovia::platform
+} // namespace marovia::platform

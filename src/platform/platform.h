@@ -63,6 +63,6 @@ void setBrowserStarter(std::function<bool(const QString& address, quintptr owner
 namespace detail {
 bool startSystemBrowser(const QString& address, quintptr ownerWindow);
 QString perUserFolderName();
-}  // namespace detail
+} // namespace detail
 
-}  // namespace marovia::platform
+} // namespace marovia::platform

@@ -18,7 +18,7 @@ std::function<bool(const QString&, quintptr)>& browserStarter()
     static std::function<bool(const QString&, quintptr)> starter;
     return starter;
 }
-}  // namespace
+} // namespace
 
 void processMessages()
 {
@@ -95,4 +95,4 @@ void setBrowserStarter(std::function<bool(const QString&, quintptr)> starter)
     browserStarter() = std::move(starter);
 }
 
-}  // namespace marovia::platform
+} // namespace marovia::platform

@@ -1,5 +1,5 @@
-#include "platform/platform.h"
 #include "platform/fontpreload.h"
+#include "platform/platform.h"
 
 #include <QDesktopServices>
 #include <QStandardPaths>
@@ -38,7 +38,7 @@ void FontConfigurationPreload::finish()
         reader_.join();
 }
 
-}  // namespace marovia::platform
+} // namespace marovia::platform
 
 namespace marovia::platform {
 
@@ -47,7 +47,7 @@ QString runtimeFolder()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-}  // namespace marovia::platform
+} // namespace marovia::platform
 
 namespace marovia::platform::detail {
 
@@ -62,4 +62,4 @@ QString perUserFolderName()
     return QStringLiteral("marovia");
 }
 
-}  // namespace marovia::platform::detail
+} // namespace marovia::platform::detail

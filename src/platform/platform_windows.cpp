@@ -1,9 +1,11 @@
-#include "platform/platform.h"
 #include "platform/fontpreload.h"
+#include "platform/platform.h"
 
 #include <QDir>
 
+// windows.h must come first: shellapi.h builds on its definitions.
 #include <windows.h>
+
 #include <shellapi.h>
 
 namespace marovia::platform {
@@ -23,7 +25,7 @@ FontConfigurationPreload::FontConfigurationPreload() = default;
 FontConfigurationPreload::~FontConfigurationPreload() = default;
 void FontConfigurationPreload::finish() { }
 
-}  // namespace marovia::platform
+} // namespace marovia::platform
 
 namespace marovia::platform {
 
@@ -32,7 +34,7 @@ QString runtimeFolder()
     return QDir::tempPath();
 }
 
-}  // namespace marovia::platform
+} // namespace marovia::platform
 
 namespace marovia::platform::detail {
 
@@ -49,4 +51,4 @@ QString perUserFolderName()
     return QStringLiteral("Marovia");
 }
 
-}  // namespace marovia::platform::detail
+} // namespace marovia::platform::detail

@@ -30,4 +30,4 @@ struct Settings {
     QString makerAddress() const { return QStringLiteral("http://") + makerHost; }
 };
 
-}  // namespace marovia
+} // namespace marovia

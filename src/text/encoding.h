@@ -26,4 +26,4 @@ bool declaresUtf8(QByteArrayView contentType);
 // UTF-8 when the Content-Type declares it, otherwise one character per byte (Latin-1).
 QString decodeDeclared(QByteArrayView body, QByteArrayView contentType);
 
-}  // namespace marovia::text
+} // namespace marovia::text

@@ -46,4 +46,4 @@ void appendLine(const QString& path, const QString& line);
 // Creates the file with zero bytes (truncating an existing one).
 void createEmptyFile(const QString& path);
 
-}  // namespace marovia::text
+} // namespace marovia::text

@@ -52,25 +52,32 @@ TEST_P(ResponseHeadFraming, FollowsTheHead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Heads, ResponseHeadFraming,
-    ::testing::Values(FramingRow { "Length", "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n", BodyFraming::Length, 12, true },
-        FramingRow { "LengthWithBlanks", "HTTP/1.1 200 OK\r\ncontent-length:   7  \r\n\r\n", BodyFraming::Length, 7, true },
+    ::testing::Values(FramingRow { "Length", "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n",
+                          BodyFraming::Length, 12, true },
+        FramingRow { "LengthWithBlanks", "HTTP/1.1 200 OK\r\ncontent-length:   7  \r\n\r\n",
+            BodyFraming::Length, 7, true },
         FramingRow { "SameLengthTwice", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\n",
             BodyFraming::Length, 3, true },
         FramingRow { "TwoLengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\n",
             BodyFraming::Length, 0, false },
-        FramingRow { "SignedLength", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", BodyFraming::UntilClose, 0, false },
+        FramingRow { "SignedLength", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", BodyFraming::UntilClose,
+            0, false },
         FramingRow { "HugeLength", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n",
             BodyFraming::UntilClose, 0, false },
-        FramingRow { "Chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", BodyFraming::Chunked, 0, true },
+        FramingRow { "Chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", BodyFraming::Chunked,
+            0, true },
         FramingRow { "ChunkedBeatsLength",
-            "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nTransfer-Encoding: gzip, Chunked\r\n\r\n", BodyFraming::Chunked, 0,
-            true },
+            "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nTransfer-Encoding: gzip, Chunked\r\n\r\n",
+            BodyFraming::Chunked, 0, true },
         FramingRow { "OtherCodingLast", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n",
             BodyFraming::UntilClose, 0, true },
-        FramingRow { "Neither", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n", BodyFraming::UntilClose, 0, true },
-        FramingRow { "NoContent", "HTTP/1.1 204 No Content\r\nContent-Length: 9\r\n\r\n", BodyFraming::None, 0, true },
+        FramingRow { "Neither", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n", BodyFraming::UntilClose,
+            0, true },
+        FramingRow {
+            "NoContent", "HTTP/1.1 204 No Content\r\nContent-Length: 9\r\n\r\n", BodyFraming::None, 0, true },
         FramingRow { "LengthOfTheFinalAnswerOnly",
-            "HTTP/1.1 100 Continue\r\nContent-Length: 9\r\n\r\nHTTP/1.1 200 OK\r\n\r\n", BodyFraming::UntilClose, 0, true }),
+            "HTTP/1.1 100 Continue\r\nContent-Length: 9\r\n\r\nHTTP/1.1 200 OK\r\n\r\n",
+            BodyFraming::UntilClose, 0, true }),
     [](const auto& row) { return std::string(row.param.name); });
 
 // ---- The body ----
@@ -97,7 +104,8 @@ Outcome readInPieces(const BodyRow& row, qsizetype pieceSize)
     BodyReader reader(row.framing, row.length, kLimit);
     Outcome outcome;
     for (qsizetype at = 0; at < row.wire.size() && outcome.readable && !reader.done(); at += pieceSize)
-        outcome.readable = reader.feed(QByteArrayView(row.wire).sliced(at, qMin(pieceSize, row.wire.size() - at)));
+        outcome.readable
+            = reader.feed(QByteArrayView(row.wire).sliced(at, qMin(pieceSize, row.wire.size() - at)));
     if (outcome.readable && row.closes && !reader.done())
         outcome.readable = reader.finishAtClose();
     outcome.done = reader.done();
@@ -134,14 +142,17 @@ INSTANTIATE_TEST_SUITE_P(Framings, BodyReading,
             "0123456789" },
         BodyRow { "ChunksCutShort", BodyFraming::Chunked, 0, "5\r\nhel", true, false, "" },
         BodyRow { "LastChunkMissing", BodyFraming::Chunked, 0, "3\r\nabc\r\n", true, false, "" },
-        BodyRow { "ClosedAfterTheLastChunk", BodyFraming::Chunked, 0, "3\r\nabc\r\n0\r\nX: 1\r\n", true, true, "abc" },
-        BodyRow { "ClosedRightAfterTheLastChunk", BodyFraming::Chunked, 0, "3\r\nabc\r\n0\r\n", true, true, "abc" },
+        BodyRow { "ClosedAfterTheLastChunk", BodyFraming::Chunked, 0, "3\r\nabc\r\n0\r\nX: 1\r\n", true, true,
+            "abc" },
+        BodyRow {
+            "ClosedRightAfterTheLastChunk", BodyFraming::Chunked, 0, "3\r\nabc\r\n0\r\n", true, true, "abc" },
         BodyRow { "SizeNotHex", BodyFraming::Chunked, 0, "zz\r\nabc\r\n0\r\n\r\n", false, false, "" },
         BodyRow { "NoSize", BodyFraming::Chunked, 0, "\r\nabc\r\n0\r\n\r\n", false, false, "" },
-        BodyRow { "ChunkLongerThanItsSize", BodyFraming::Chunked, 0, "2\r\nabc\r\n0\r\n\r\n", false, false, "" },
+        BodyRow {
+            "ChunkLongerThanItsSize", BodyFraming::Chunked, 0, "2\r\nabc\r\n0\r\n\r\n", false, false, "" },
         BodyRow { "SizeWithoutEnd", BodyFraming::Chunked, 0, "1000000000000000\r\n", false, false, "" },
-        BodyRow { "LengthOverTheLimit", BodyFraming::Length, kLimit + 1, QByteArray(kLimit + 1, 'x'), false, false,
-            "" },
+        BodyRow { "LengthOverTheLimit", BodyFraming::Length, kLimit + 1, QByteArray(kLimit + 1, 'x'), false,
+            false, "" },
         BodyRow { "ChunksOverTheLimit", BodyFraming::Chunked, 0,
             "401\r\n" + QByteArray(kLimit + 1, 'x') + "\r\n0\r\n\r\n", false, false, "" },
         BodyRow { "UpToTheLimitUntilClose", BodyFraming::UntilClose, 0, QByteArray(kLimit, 'x'), true, true,

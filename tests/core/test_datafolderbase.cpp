@@ -19,9 +19,9 @@ namespace {
 
 struct Layout {
     const char* name;
-    const char* executableFolder;  // relative to a scratch folder
-    const char* marker;            // a file made relative to the scratch folder, or nullptr
-    const char* markerFolder;      // a folder made in the marker's place, or nullptr
+    const char* executableFolder; // relative to a scratch folder
+    const char* marker; // a file made relative to the scratch folder, or nullptr
+    const char* markerFolder; // a folder made in the marker's place, or nullptr
     bool installed;
 };
 
@@ -158,4 +158,4 @@ TEST_P(FormerFolderTest, MovesTheDataFolderWholeOnce)
 INSTANTIATE_TEST_SUITE_P(Layouts, FormerFolderTest, ::testing::ValuesIn(kFormerFolderCases),
     [](const ::testing::TestParamInfo<FormerFolderCase>& row) { return std::string(row.param.name); });
 
-}  // namespace
+} // namespace

@@ -30,8 +30,8 @@ protected:
         ASSERT_TRUE(server.isListening());
         const QString host = server.hostPort();
         for (QString* setting : { &settings.baiduHost, &settings.googleHost, &settings.yahooHost,
-                                  &settings.sogouHost, &settings.sosoHost, &settings.youdaoHost, &settings.bingHost,
-                                  &settings.alexaHost, &settings.chinaRankHost, &settings.makerHost })
+                 &settings.sogouHost, &settings.sosoHost, &settings.youdaoHost, &settings.bingHost,
+                 &settings.alexaHost, &settings.chinaRankHost, &settings.makerHost })
             *setting = host;
         platform::setProcessMessagesHook([this] { ++processed; });
     }
@@ -62,14 +62,15 @@ struct CountCase {
     const char* name;
     const char* target;
     QString page;
-    bool utf8;  // sent as UTF-8 with charset=utf-8, otherwise as GBK without charset
+    bool utf8; // sent as UTF-8 with charset=utf-8, otherwise as GBK without charset
     QString expected;
 };
 
 const CountCase kCountCases[] = {
     { "BaiduSiteCount", "/s?wd=site:ab.test", u"<p>找到相关网页约1,230篇</p>"_qs, false, "1230" },
     { "BaiduDomainCount", "/s?wd=domain:ab.test", u"找到相关网页约 45篇"_qs, false, " 45" },
-    { "GoogleSiteCount", "/search?hl=zh-CN&q=site:ab.test", u"获得约 <b>12,300</b> 条结果"_qs, false, "12300" },
+    { "GoogleSiteCount", "/search?hl=zh-CN&q=site:ab.test", u"获得约 <b>12,300</b> 条结果"_qs, false,
+        "12300" },
     { "GoogleLinkCount", "/search?hl=zh-CN&q=link:ab.test", u"共有 <b>77</b> 项"_qs, false, "77" },
     { "YahooSiteCount", "/search?p=ab.test", u"共 <strong>3,456</strong> 条"_qs, true, "3456" },
     { "YahooLinkCount", "/search?p=ab.test&bwm=i", u"共 <strong>89</strong> 条"_qs, true, "89" },
@@ -83,7 +84,7 @@ const CountCase kCountCases[] = {
     { "BingLinkCount", "/search?q=link:ab.test", u"条结果，共 9 9 条"_qs, true, "99" },
 };
 
-class CountQueryTest : public LookupTest, public ::testing::WithParamInterface<CountCase> {};
+class CountQueryTest : public LookupTest, public ::testing::WithParamInterface<CountCase> { };
 
 TEST_P(CountQueryTest, SendsItsRequestAndCleansTheMatch)
 {
@@ -100,7 +101,7 @@ TEST_P(CountQueryTest, SendsItsRequestAndCleansTheMatch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CountQueryTest, ::testing::ValuesIn(kCountCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Every way a count query can fail gives "0", for every engine.
 enum class Failure { ErrorStatusWithMarkers, Redirect, LocationOnOk, MissingMarker, DeadServer };
@@ -112,7 +113,7 @@ std::string failureName(Failure failure)
 }
 
 class CountQueryFailureTest : public LookupTest,
-                              public ::testing::WithParamInterface<std::tuple<CountCase, Failure>> {};
+                              public ::testing::WithParamInterface<std::tuple<CountCase, Failure>> { };
 
 TEST_P(CountQueryFailureTest, GivesZero)
 {
@@ -147,14 +148,12 @@ TEST_P(CountQueryFailureTest, GivesZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CountQueryFailureTest,
-                         ::testing::Combine(::testing::ValuesIn(kCountCases),
-                                            ::testing::Values(Failure::ErrorStatusWithMarkers, Failure::Redirect,
-                                                              Failure::LocationOnOk, Failure::MissingMarker,
-                                                              Failure::DeadServer)),
-                         [](const auto& row) {
-                             return std::string(std::get<0>(row.param).name) + "_"
-                                 + failureName(std::get<1>(row.param));
-                         });
+    ::testing::Combine(::testing::ValuesIn(kCountCases),
+        ::testing::Values(Failure::ErrorStatusWithMarkers, Failure::Redirect, Failure::LocationOnOk,
+            Failure::MissingMarker, Failure::DeadServer)),
+    [](const auto& row) {
+        return std::string(std::get<0>(row.param).name) + "_" + failureName(std::get<1>(row.param));
+    });
 
 TEST_F(LookupTest, OnlyTheFirstMarkerPairCounts)
 {
@@ -203,7 +202,7 @@ const PageRankCase kPageRankCases[] = {
     { "Largest", "<strong>2147483647</strong>", 2147483647 },
 };
 
-class PageRankTest : public LookupTest, public ::testing::WithParamInterface<PageRankCase> {};
+class PageRankTest : public LookupTest, public ::testing::WithParamInterface<PageRankCase> { };
 
 TEST_P(PageRankTest, ReadsTheNumber)
 {
@@ -216,12 +215,15 @@ TEST_P(PageRankTest, ReadsTheNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, PageRankTest, ::testing::ValuesIn(kPageRankCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LookupTest, PageRankGivesUpAfterOneSecondOfSilence)
 {
-    server.enqueue(Reply::steps().wait(1300).send("HTTP/1.1 200 OK\r\nContent-Length: 21\r\n\r\n"
-                                                  "<strong>5</strong>   ").close());
+    server.enqueue(Reply::steps()
+                       .wait(1300)
+                       .send("HTTP/1.1 200 OK\r\nContent-Length: 21\r\n\r\n"
+                             "<strong>5</strong>   ")
+                       .close());
     EXPECT_EQ(lookups::GetPageRank(settings, "ab.test"), 0);
 }
 
@@ -240,7 +242,7 @@ const SogouCase kSogouCases[] = {
     { "NoRating", u"没有评级"_qs, 0 },
 };
 
-class SogouRankTest : public LookupTest, public ::testing::WithParamInterface<SogouCase> {};
+class SogouRankTest : public LookupTest, public ::testing::WithParamInterface<SogouCase> { };
 
 TEST_P(SogouRankTest, ReadsTheRating)
 {
@@ -252,7 +254,7 @@ TEST_P(SogouRankTest, ReadsTheRating)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, SogouRankTest, ::testing::ValuesIn(kSogouCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LookupTest, AlexaKeepsItsThousandsSeparator)
 {
@@ -276,7 +278,8 @@ TEST_F(LookupTest, AlexaAndChinaRankFollowRedirects)
     EXPECT_EQ(lookups::GetAlexaRank(settings, "ab.test"), "77");
 
     server.enqueue(Reply::redirect(302, "/moved"));
-    server.enqueue(Reply::ok(gbk(u"<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">12,345</span>"_qs)));
+    server.enqueue(Reply::ok(
+        gbk(u"<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">12,345</span>"_qs)));
     EXPECT_EQ(lookups::GetChinaRank(settings, "ab.test"), "12345");
     ASSERT_EQ(server.requests().size(), 4u);
     EXPECT_EQ(server.requests()[2].target, "/overview/Info.do?url=ab.test");
@@ -296,7 +299,7 @@ const ChinaRankCase kChinaRankCases[] = {
     { "EmptySpan", "", "0" },
 };
 
-class ChinaRankTest : public LookupTest, public ::testing::WithParamInterface<ChinaRankCase> {};
+class ChinaRankTest : public LookupTest, public ::testing::WithParamInterface<ChinaRankCase> { };
 
 TEST_P(ChinaRankTest, ReadsTheRankSpan)
 {
@@ -309,7 +312,7 @@ TEST_P(ChinaRankTest, ReadsTheRankSpan)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ChinaRankTest, ::testing::ValuesIn(kChinaRankCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LookupTest, RankLookupsFailQuietly)
 {
@@ -320,4 +323,4 @@ TEST_F(LookupTest, RankLookupsFailQuietly)
     EXPECT_EQ(lookups::GetChinaRank(settings, "ab.test"), "0");
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,7 @@ protected:
     {
         ASSERT_TRUE(server.isListening());
         for (QString* setting : { &settings.baiduHost, &settings.sogouHost, &settings.alexaHost,
-                                  &settings.chinaRankHost, &settings.makerHost })
+                 &settings.chinaRankHost, &settings.makerHost })
             *setting = server.hostPort();
         platform::setProcessMessagesHook([this] { ++processed; });
     }
@@ -67,8 +67,9 @@ const CountReasonRow kCountReasons[] = {
     { "NoMarkers", [] { return Reply::ok("<html>moved on</html>"); }, kNoCount },
     { "NotFound", [] { return Reply::status(404, "none"); }, "HTTP 404" },
     { "Redirect", [] { return Reply::redirect(302, "https://www.baidu.com/s"); },
-      u"重定向到 https://www.baidu.com/s，未跟随"_qs },
-    { "Garbage", [] { return Reply::raw("SSH-2.0-OpenSSH\r\n\r\n"); }, u"服务器的应答无法读取（malformed status line）"_qs },
+        u"重定向到 https://www.baidu.com/s，未跟随"_qs },
+    { "Garbage", [] { return Reply::raw("SSH-2.0-OpenSSH\r\n\r\n"); },
+        u"服务器的应答无法读取（malformed status line）"_qs },
 };
 
 class CountQueryReason : public OutcomeTest, public ::testing::WithParamInterface<CountReasonRow> { };
@@ -77,7 +78,8 @@ TEST_P(CountQueryReason, SaysWhyTheAnswerIsTheFallback)
 {
     server.enqueue(GetParam().reply());
     server.enqueue(GetParam().reply());
-    const lookups::Outcome<QString> outcome = lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test");
+    const lookups::Outcome<QString> outcome
+        = lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test");
     EXPECT_EQ(outcome.reason, GetParam().reason);
     EXPECT_EQ(outcome.value, lookups::runCountQuery(baiduDomainRow(), settings, "ab.test"));
     if (outcome.failed()) {

@@ -348,7 +348,8 @@ TEST(PageFetchConnect, RefusedConnectionFails)
 
 TEST(PageFetchConnect, HostThatIsNotAnAuthorityFails)
 {
-    for (const char* host : { "", "a b", "user@127.0.0.1", "127.0.0.1:99999", "127.0.0.1:0", "ftp://127.0.0.1" }) {
+    for (const char* host :
+        { "", "a b", "user@127.0.0.1", "127.0.0.1:99999", "127.0.0.1:0", "ftp://127.0.0.1" }) {
         SCOPED_TRACE(host);
         EXPECT_FALSE(fetchFailure(QString::fromLatin1(host), QStringLiteral("/")).empty());
     }

@@ -163,7 +163,8 @@ TEST_F(ProxyTest, ASocks5ProxyCarriesTheExactBytes)
         fetchBytes(QStringLiteral("ab.test"), QStringLiteral("/s?wd=x"), kWithoutUserAgent).bytes, "socks!");
     EXPECT_EQ(proxy.destination, "ab.test:80");
     EXPECT_EQ(proxy.tunnelled,
-        "GET /s?wd=x HTTP/1.1\r\nHost: ab.test\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n\r\n");
+        "GET /s?wd=x HTTP/1.1\r\nHost: ab.test\r\nAccept: text/html, */*\r\nAccept-Encoding: "
+        "identity\r\n\r\n");
 }
 
 } // namespace

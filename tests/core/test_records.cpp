@@ -31,7 +31,7 @@ RecordValues sampleValues()
 TEST(RecordLine, JoinsTwelveFieldsWithPairsForTheEngines)
 {
     EXPECT_EQ(buildRecordLine(sampleValues()),
-              "1/2,3/4,5/6,7/8,9/10,11/12,13/14,6,85,1,234,12345,2026/12/20 8:05:09");
+        "1/2,3/4,5/6,7/8,9/10,11/12,13/14,6,85,1,234,12345,2026/12/20 8:05:09");
 }
 
 TEST(RecordLine, EmptyValuesLeaveTheirPlaceEmpty)
@@ -55,14 +55,15 @@ TEST(DateTimeText, MidnightGivesTheDateAlone)
 
 TEST(DateTimeText, CarriesNoTimeZone)
 {
-    const QString text = dateTimeText(QDateTime(QDate(2026, 12, 20), QTime(13, 4, 5)), QLocale(QLocale::English));
+    const QString text
+        = dateTimeText(QDateTime(QDate(2026, 12, 20), QTime(13, 4, 5)), QLocale(QLocale::English));
     EXPECT_EQ(text, "12/20/26 1:04:05 PM");
 }
 
 // The time-zone token leaves with its brackets and separators, wherever it stands.
 struct ZoneCase {
     const char* locale;
-    const char* timeFormat;  // the long time format without its time zone
+    const char* timeFormat; // the long time format without its time zone
 };
 
 class TimeWithoutZone : public ::testing::TestWithParam<ZoneCase> { };
@@ -116,18 +117,18 @@ struct SplitCase {
 
 const SplitCase kSplitCases[] = {
     { "Twelve", "1/2,3/4,5/6,7/8,9/10,11/12,13/14,6,85,77,12345,t",
-      { "1/2", "3/4", "5/6", "7/8", "9/10", "11/12", "13/14", "6", "85", "77", "12345", "t" } },
+        { "1/2", "3/4", "5/6", "7/8", "9/10", "11/12", "13/14", "6", "85", "77", "12345", "t" } },
     { "EmptyAlexaKeepsItsColumn", "1/2,3/4,5/6,7/8,9/10,11/12,13/14,6,85,,12345,t",
-      { "1/2", "3/4", "5/6", "7/8", "9/10", "11/12", "13/14", "6", "85", "", "12345", "t" } },
+        { "1/2", "3/4", "5/6", "7/8", "9/10", "11/12", "13/14", "6", "85", "", "12345", "t" } },
     { "AlexaWithSeparators", "1/2,3/4,5/6,7/8,9/10,11/12,13/14,6,85,1,234,567,12345,t",
-      { "1/2", "3/4", "5/6", "7/8", "9/10", "11/12", "13/14", "6", "85", "1,234,567", "12345", "t" } },
+        { "1/2", "3/4", "5/6", "7/8", "9/10", "11/12", "13/14", "6", "85", "1,234,567", "12345", "t" } },
     { "QuoteIsPlainText", "1\"/2,3'/4,5/6,7/8,9/10,11/12,13/14,6,85,77,12345,t",
-      { "1\"/2", "3'/4", "5/6", "7/8", "9/10", "11/12", "13/14", "6", "85", "77", "12345", "t" } },
+        { "1\"/2", "3'/4", "5/6", "7/8", "9/10", "11/12", "13/14", "6", "85", "77", "12345", "t" } },
     { "EmptyLine", "", {} },
     { "Short", "a,,b", { "a", "", "b" } },
 };
 
-class SplitRecordLine : public ::testing::TestWithParam<SplitCase> {};
+class SplitRecordLine : public ::testing::TestWithParam<SplitCase> { };
 
 TEST_P(SplitRecordLine, KeepsEachFieldInItsColumn)
 {
@@ -135,7 +136,7 @@ TEST_P(SplitRecordLine, KeepsEachFieldInItsColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SplitRecordLine, ::testing::ValuesIn(kSplitCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 class RecordFileTest : public ::testing::Test {
 protected:
@@ -185,7 +186,7 @@ TEST_F(RecordFileTest, ShortHistoriesAreLeftUntouched)
     for (int count : { 20, 3 }) {
         QFile f(path("h.txt"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const QByteArray original = (numbered(count).join("\n") + "\n").toLatin1();  // LF only
+        const QByteArray original = (numbered(count).join("\n") + "\n").toLatin1(); // LF only
         f.write(original);
         f.close();
         const QStringList newest = newestRecordLines(path("h.txt"));
@@ -219,4 +220,4 @@ TEST(DataFolder, OnlyPlainFileNamesNameRecordFiles)
         EXPECT_FALSE(DataFolder::isPlainFileName(entry)) << entry.toStdString();
 }
 
-}  // namespace
+} // namespace

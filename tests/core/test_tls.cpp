@@ -74,7 +74,8 @@ TEST_P(TlsBadCertificate, FailsWithTheComplaint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, TlsBadCertificate,
-    ::testing::Values(BadCertificateRow { "elsewhere", "host name" }, BadCertificateRow { "expired", "expired" }),
+    ::testing::Values(
+        BadCertificateRow { "elsewhere", "host name" }, BadCertificateRow { "expired", "expired" }),
     [](const auto& row) { return std::string(row.param.certificate); });
 
 TEST_F(TlsTest, AnUnknownCaIsRefused)
@@ -143,8 +144,11 @@ TEST_F(TlsTest, TheDeadlineCoversEveryHopOfTheFetch)
 {
     plain.setHandler([](const marovia::testing::Request& request) {
         const int hop = request.target.mid(1).toInt();
-        return Reply::steps().wait(150).send("HTTP/1.1 302 Found\r\nLocation: /" + QByteArray::number(hop + 1)
-                                             + "\r\nContent-Length: 0\r\n\r\n").close();
+        return Reply::steps()
+            .wait(150)
+            .send("HTTP/1.1 302 Found\r\nLocation: /" + QByteArray::number(hop + 1)
+                + "\r\nContent-Length: 0\r\n\r\n")
+            .close();
     });
     const FetchOptions options { .followRedirects = true, .deadlineMs = 500 };
     const std::optional<FetchError> error = failureOf(plain.hostPort(), options);

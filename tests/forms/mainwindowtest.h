@@ -25,15 +25,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,14 @@ QString countAnswer(int index)
     return QString::number(index + 1) + QStringLiteral("000");
 }
 
-int cellColumn(int index) { return 1 + index % 2; }
-int cellRow(int index) { return 1 + index / 2; }
+int cellColumn(int index)
+{
+    return 1 + index % 2;
+}
+int cellRow(int index)
+{
+    return 1 + index / 2;
+}
 
 // A page with the markers of the n-th count query around "<n>,000".
 Reply countPage(int index)
@@ -97,10 +103,10 @@ protected:
         ASSERT_TRUE(base.isValid());
         // Every service, the maker's own among them, answers from the scripted server.
         context.settings.makerHost = server.hostPort();
-        for (QString* host : { &context.settings.baiduHost, &context.settings.googleHost, &context.settings.yahooHost,
-                               &context.settings.sogouHost, &context.settings.sosoHost, &context.settings.youdaoHost,
-                               &context.settings.bingHost, &context.settings.alexaHost,
-                               &context.settings.chinaRankHost })
+        for (QString* host :
+            { &context.settings.baiduHost, &context.settings.googleHost, &context.settings.yahooHost,
+                &context.settings.sogouHost, &context.settings.sosoHost, &context.settings.youdaoHost,
+                &context.settings.bingHost, &context.settings.alexaHost, &context.settings.chinaRankHost })
             *host = server.hostPort();
         context.now = [this] { return clock; };
         setErrorBoxRecorder([this](const QString& text) { errorBoxes << text; });
@@ -166,4 +172,4 @@ protected:
     std::unique_ptr<TfrmMain> window;
 };
 
-}  // namespace
+} // namespace

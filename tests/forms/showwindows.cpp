@@ -68,7 +68,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize) {
-            const QSize size = devicePixels(QRect(QPoint(), static_cast<QResizeEvent*>(event)->size())).size();
+            const QSize size
+                = devicePixels(QRect(QPoint(), static_cast<QResizeEvent*>(event)->size())).size();
             std::printf("resized %d %d\n", size.width(), size.height());
             std::fflush(stdout);
         }
@@ -98,8 +99,9 @@ void fillMain(TfrmMain& w, const Settings& settings)
 // activation and selection handlers.
 void fillHistory(TfrmJilu& w, const data::DataFolder& folder)
 {
-    text::saveLines(folder.sitesListPath(), { QStringLiteral("marovia.example"), QStringLiteral("example.com"),
-        QStringLiteral("中文站点.example") });
+    text::saveLines(folder.sitesListPath(),
+        { QStringLiteral("marovia.example"), QStringLiteral("example.com"),
+            QStringLiteral("中文站点.example") });
     QStringList lines;
     for (int row = 6; row >= 1; --row) {
         const QStringList fields = { QStringLiteral("12%1000/8530").arg(row), QStringLiteral("963000/12400"),
@@ -177,7 +179,8 @@ int main(int argc, char** argv)
             report(entry.name, entry.window);
         report("trayMenu", trayMenu);
         const QToolButton* rollUp = mainWindow.captionBar()->rollUpButton();
-        const QPoint centre = devicePixels(QRect(rollUp->mapToGlobal(rollUp->rect().center()), QSize(1, 1))).topLeft();
+        const QPoint centre
+            = devicePixels(QRect(rollUp->mapToGlobal(rollUp->rect().center()), QSize(1, 1))).topLeft();
         std::printf("rollup %d %d\nready\n", centre.x(), centre.y());
         std::fflush(stdout);
     });

@@ -140,7 +140,8 @@ protected:
     {
         window->show();
         window->windowHandle()->requestActivate();
-        ASSERT_TRUE(QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
     }
 
     std::unique_ptr<Windows> windows;
@@ -283,22 +284,23 @@ TEST_F(KeyboardTest, TrayMenuItemsAreReadByTheirCaptions)
     QStringList names;
     for (int i = 0; i < menu->childCount(); ++i)
         names << menu->child(i)->text(QAccessible::Name);
-    EXPECT_EQ(names, QStringList({ u"打开工具"_qs, u"查询全部站点"_qs, u"定时查询…"_qs, u"访问官网"_qs, u"关于软件"_qs,
-                         u"在线升级"_qs, u"退出程序"_qs }));
+    EXPECT_EQ(names,
+        QStringList({ u"打开工具"_qs, u"查询全部站点"_qs, u"定时查询…"_qs, u"访问官网"_qs, u"关于软件"_qs,
+            u"在线升级"_qs, u"退出程序"_qs }));
 }
 
 // ---- Tab chains ----
 
 struct TabChain {
     const char* window;
-    std::vector<QString> chain;  // the window's focus chain, in order
-    std::vector<QString> tabs;   // where the focus goes at each Tab, from the first entry
+    std::vector<QString> chain; // the window's focus chain, in order
+    std::vector<QString> tabs; // where the focus goes at each Tab, from the first entry
 };
 
 const TabChain kChains[] = {
     { "TfrmMain",
-        { "btnQure", "StringGD", "bsSkinPanel1", "bsSkinPanel2", "bsSkinPanel3", "bsSkinPanel4", "bsSkinPanel5",
-            "txtUrl" },
+        { "btnQure", "StringGD", "bsSkinPanel1", "bsSkinPanel2", "bsSkinPanel3", "bsSkinPanel4",
+            "bsSkinPanel5", "txtUrl" },
         // The panels hold no focus of their own, so Tab passes them by.
         { "btnQure", "StringGD", "txtUrl", "btnQure" } },
     { "TfrmManiSite", { "MoUrl", "brnSave", "brnCanc", "btnQueryAll" },
@@ -320,8 +322,9 @@ QString focusedControl(const std::vector<QString>& names)
         if (std::find(names.begin(), names.end(), w->objectName()) != names.end())
             return w->objectName();
     }
-    return QApplication::focusWidget() ? QStringLiteral("(other) ") + QApplication::focusWidget()->objectName()
-                                       : QStringLiteral("(none)");
+    return QApplication::focusWidget()
+        ? QStringLiteral("(other) ") + QApplication::focusWidget()->objectName()
+        : QStringLiteral("(none)");
 }
 
 TEST_F(KeyboardTest, TabChainsRunInTheFormsOrder)
@@ -363,7 +366,8 @@ TEST_F(KeyboardTest, TabMovesTheFocusAlongTheChain)
 TEST_F(KeyboardTest, EscapeHidesEachSideWindowButNotTheMainWindow)
 {
     showActive(&windows->main);
-    for (const char* name : { "TfrmManiSite", "TfrmJilu", "TfrmWhois", "TfrmIP", "TfrmAbout", "TfrmUpdate" }) {
+    for (const char* name :
+        { "TfrmManiSite", "TfrmJilu", "TfrmWhois", "TfrmIP", "TfrmAbout", "TfrmUpdate" }) {
         SCOPED_TRACE(name);
         SkinWindow* window = windows->window(name);
         showActive(window);
@@ -394,8 +398,10 @@ TEST_F(KeyboardTest, AWindowOpenedFromTheToolbarTakesTheKeyboardAndEscapeGivesIt
     for (const auto& entry : opened) {
         SCOPED_TRACE(entry.window->windowTitle().toStdString());
         entry.button->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == entry.window->windowHandle(); }));
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : entry.window, Qt::Key_Escape);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == entry.window->windowHandle(); }));
+        QTest::keyClick(
+            QApplication::focusWidget() ? QApplication::focusWidget() : entry.window, Qt::Key_Escape);
         EXPECT_TRUE(entry.window->isHidden());
         EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }));
     }

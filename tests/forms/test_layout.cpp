@@ -225,7 +225,8 @@ TEST_F(LayoutTest, EveryControlShowsWhole)
         expectEveryControlShowsWhole(window);
     }
     // A long maker's host widens the two windows whose link label shows it.
-    const Windows longHost(QStringLiteral("www.a-much-longer-maker-host-name.example"), Windows::IpWindow::Left);
+    const Windows longHost(
+        QStringLiteral("www.a-much-longer-maker-host-name.example"), Windows::IpWindow::Left);
     for (const char* name : { "TfrmAbout", "TfrmUpdate" }) {
         SCOPED_TRACE(std::string("long host ") + name);
         expectEveryControlShowsWhole(longHost.byName.at(name));
@@ -291,7 +292,8 @@ TEST_F(LayoutTest, TextsAndCaptions)
         main->bsSkinSpeedButton3, main->bsSkinSpeedButton4, main->bsSkinSpeedButton5 };
     // Each hint names the button's shortcut, Ctrl+1 to Ctrl+6 in toolbar order.
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(toolbar[i]->toolTip(), QString::fromUtf16(hints[i]) + QStringLiteral("（Ctrl+%1）").arg(i + 1));
+        EXPECT_EQ(
+            toolbar[i]->toolTip(), QString::fromUtf16(hints[i]) + QStringLiteral("（Ctrl+%1）").arg(i + 1));
         EXPECT_FALSE(toolbar[i]->icon().isNull());
     }
 }

@@ -51,7 +51,8 @@ TEST_F(MainWindowTest, EmptyOrMalformedSiteTextPutsTheDefaultSiteAndAsksNothing)
     context.settings.makerHost = QStringLiteral("maker.test");
     makeDataFolder("");
     open();
-    for (const char* text : { "", "localhost", "http://ab.test", "ab.test/", " ab.test", "a.test", "1.2.3.4" }) {
+    for (const char* text :
+        { "", "localhost", "http://ab.test", "ab.test/", " ab.test", "a.test", "1.2.3.4" }) {
         query(text);
         EXPECT_EQ(window->txtUrl->currentText(), "maker.test") << text;
     }
@@ -66,7 +67,7 @@ TEST_F(MainWindowTest, ClearingHappensOnlyWhenTheFirstCellHoldsText)
     query("ab.test");
     ASSERT_EQ(window->StringGD->Cells(1, 1), countAnswer(0));
 
-    query("not a domain");  // clears, then stops
+    query("not a domain"); // clears, then stops
     for (int index = 0; index < 14; ++index)
         EXPECT_EQ(window->StringGD->Cells(cellColumn(index), cellRow(index)), "");
     EXPECT_FALSE(window->ImagePR->isVisibleTo(window.get()));
@@ -85,10 +86,7 @@ TEST_F(MainWindowTest, ClearingHappensOnlyWhenTheFirstCellHoldsText)
 // Everything painted on one widget since the recorder was made.
 class PaintRecorder : public QObject {
 public:
-    explicit PaintRecorder(QWidget* watched)
-    {
-        watched->installEventFilter(this);
-    }
+    explicit PaintRecorder(QWidget* watched) { watched->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
@@ -105,7 +103,8 @@ TEST_F(MainWindowTest, AnswersAndTheClearingArePaintedAtOnce)
     window->show();
     serveEverything();
     StringGrid* grid = window->StringGD;
-    auto cellRect = [grid](int index) { return grid->visualItemRect(grid->item(cellRow(index), cellColumn(index))); };
+    auto cellRect
+        = [grid](int index) { return grid->visualItemRect(grid->item(cellRow(index), cellColumn(index))); };
     auto recorder = std::make_unique<PaintRecorder>(grid->viewport());
     server.setHandler([&](const Request&) {
         const int index = int(server.requests().size()) - 1;
@@ -175,7 +174,7 @@ TEST_F(MainWindowTest, MidnightGivesTheDateAlone)
     query("ab.test");
     const QString date = QLocale::system().toString(QDate(2026, 12, 21), QLocale::ShortFormat);
     EXPECT_EQ(text::readLines(recordFile("ab.test")),
-              QStringList { "0/0,0/0,0/0,0/0,0/0,0/0,0/0,0,0,0,0," + date });
+        QStringList { "0/0,0/0,0/0,0/0,0/0,0/0,0/0,0,0,0,0," + date });
 }
 
 TEST_F(MainWindowTest, EmptyLabelAndCellLeaveTheirPlacesEmpty)
@@ -188,7 +187,7 @@ TEST_F(MainWindowTest, EmptyLabelAndCellLeaveTheirPlacesEmpty)
     window->lblChinaRank->setText("9");
     window->SaveToFile("3");
     EXPECT_EQ(text::readLines(recordFile("ab.test")),
-              QStringList { "5/,/,/,/,/,/,/,3,0,,9," + data::dateTimeText(kAfternoon, QLocale::system()) });
+        QStringList { "5/,/,/,/,/,/,/,3,0,,9," + data::dateTimeText(kAfternoon, QLocale::system()) });
 }
 
 TEST_F(MainWindowTest, AnUnwritableRecordFileIsReportedAndTheRunEnds)
@@ -233,7 +232,10 @@ TEST_F(MainWindowTest, SitesListIsReadWithEachByteOrderMark)
     } lists[] = {
         { "utf-16le", QByteArray("\xFF\xFE") + text::encode(u"a.test\r\n好", QStringConverter::Utf16LE) },
         { "utf-16be", QByteArray("\xFE\xFF") + text::encode(u"a.test\r\n好", QStringConverter::Utf16BE) },
-        { "utf-8", "\xEF\xBB\xBF" "a.test\r\n" + u"好"_qs.toUtf8() },
+        { "utf-8",
+            "\xEF\xBB\xBF"
+            "a.test\r\n"
+                + u"好"_qs.toUtf8() },
         { "code page", "a.test\r\n" + text::encodeCodePage(u"好"_qs) },
     };
     for (const auto& list : lists) {
@@ -317,15 +319,15 @@ TEST_F(MainWindowTest, BrowserAddressesOfToolbarGridAndTray)
     makeDataFolder("");
     open();
     window->bsSkinSpeedButton4->click();
-    window->StringGDDblClick();  // nothing with an empty site box
+    window->StringGDDblClick(); // nothing with an empty site box
     window->txtUrl->setEditText(" ab.test&x=1");
     window->bsSkinSpeedButton4->click();
     window->StringGDDblClick();
     window->N7->trigger();
     window->N9->trigger();
-    EXPECT_EQ(addresses, (QStringList { "http://maker.test", "http://maker.test/?domain=%20ab.test%26x%3D1",
-                                        "http://maker.test/?domain=%20ab.test%26x%3D1", "http://maker.test",
-                                        "http://maker.test" }));
+    EXPECT_EQ(addresses,
+        (QStringList { "http://maker.test", "http://maker.test/?domain=%20ab.test%26x%3D1",
+            "http://maker.test/?domain=%20ab.test%26x%3D1", "http://maker.test", "http://maker.test" }));
 }
 
 // With no browser to start, each start says so and shows the address to copy.
@@ -472,8 +474,8 @@ TEST_F(MainWindowTest, ExitDuringAQueryRunEndsTheProgramAfterTheRun)
     EXPECT_EQ(text::readLines(recordFile("ab.test")).size(), 1);
     // The line holds every answer of the run, the ones after the exit included.
     EXPECT_EQ(fileBytes(recordFile("ab.test")),
-              text::encodeCodePage(QString::fromLatin1(kExpectedCounts) + ",6,85,1,234,12345,"
-                                   + data::dateTimeText(kAfternoon, QLocale::system()) + "\r\n"));
+        text::encodeCodePage(QString::fromLatin1(kExpectedCounts) + ",6,85,1,234,12345,"
+            + data::dateTimeText(kAfternoon, QLocale::system()) + "\r\n"));
 }
 
-}  // namespace
+} // namespace

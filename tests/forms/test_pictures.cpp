@@ -27,8 +27,8 @@ std::vector<NamedIcon> everyIcon()
         icons.push_back({ "toolbar " + std::to_string(i), toolbarIcon(i) });
     for (int i = 0; i < 5; ++i)
         icons.push_back({ "menu " + std::to_string(i), menuIcon(i) });
-    for (const CaptionGlyph glyph : { CaptionGlyph::Minimize, CaptionGlyph::RollUp, CaptionGlyph::RollDown,
-             CaptionGlyph::Close })
+    for (const CaptionGlyph glyph :
+        { CaptionGlyph::Minimize, CaptionGlyph::RollUp, CaptionGlyph::RollDown, CaptionGlyph::Close })
         icons.push_back({ "caption glyph " + std::to_string(int(glyph)), captionIcon(glyph, Qt::white) });
     return icons;
 }
@@ -45,7 +45,8 @@ TEST(DrawnIcons, EveryScaleGetsAPictureOfItsOwnDevicePixels)
             EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(16, 16));
         }
         // At 200 % the picture is drawn anew, not the 100 % one blown up.
-        const QImage sharp = entry.icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage sharp
+            = entry.icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
         const QImage blownUp = entry.icon.pixmap(QSize(16, 16), 1.0)
                                    .toImage()
                                    .scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation)

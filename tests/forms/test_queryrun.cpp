@@ -38,7 +38,8 @@ TEST_P(StopTest, AbandonsTheWaitingFetchAndRecordsNothing)
     query("ab.test");
     EXPECT_EQ(server.requests().size(), 4u);
     for (int index = 0; index < 14; ++index)
-        EXPECT_EQ(window->StringGD->Cells(cellColumn(index), cellRow(index)), index < 3 ? countAnswer(index) : "")
+        EXPECT_EQ(
+            window->StringGD->Cells(cellColumn(index), cellRow(index)), index < 3 ? countAnswer(index) : "")
             << index;
     EXPECT_FALSE(window->SouGouRankG->isVisibleTo(window.get()));
     EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
@@ -83,7 +84,8 @@ TEST_P(TypedSiteTest, IsQueriedAsTypedAndNotRecorded)
     else
         QTest::keyClick(window->txtUrl, Qt::Key_Return);
     ASSERT_EQ(server.requests().size(), 18u);
-    EXPECT_TRUE(server.requests().front().target.contains("AB.TEST")) << server.requests().front().target.data();
+    EXPECT_TRUE(server.requests().front().target.contains("AB.TEST"))
+        << server.requests().front().target.data();
     EXPECT_EQ(window->txtUrl->currentText(), "AB.TEST");
     EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
     EXPECT_FALSE(QFile::exists(recordFile("AB.TEST")));
@@ -126,7 +128,7 @@ QString accessibleCellDescription(StringGrid* grid, int col, int row)
 struct LookupScript {
     const char* what;
     Reply reply;
-    QString reason;  // empty: a real answer
+    QString reason; // empty: a real answer
 };
 
 std::vector<LookupScript> failingServices()
@@ -216,4 +218,4 @@ TEST_F(MainWindowTest, ARunInWhichEveryLookupFailedRecordsNothingAndSaysSo)
     EXPECT_EQ(text::readLines(recordFile("ab.test")).size(), 1);
 }
 
-}  // namespace
+} // namespace

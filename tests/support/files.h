@@ -23,4 +23,4 @@ inline QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-}  // namespace marovia::testing
+} // namespace marovia::testing

@@ -32,5 +32,5 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-}  // namespace marovia::testing
+} // namespace marovia::testing
 #endif

@@ -1,9 +1,9 @@
 #include "support/scriptedserver.h"
 
+#include <QFile>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutexLocker>
-#include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>

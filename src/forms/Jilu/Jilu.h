@@ -67,7 +67,7 @@ private:
     std::unique_ptr<Ui::TfrmJilu> ui;
     bool placed_ = false;
     QString shownSite_;
-    QStringList shownLines_;  // newest first, as the grid shows them
+    QStringList shownLines_; // newest first, as the grid shows them
     QListWidgetItem* selectedAtPress_ = nullptr;
     HistoryChart* chart_ = nullptr;
     bool chartTried_ = false;

@@ -175,8 +175,8 @@ void TrendChart::rebuild()
     }
     QString timeTitle = QStringLiteral("查询时间");
     if (chartData.undatedRuns > 0)
-        timeTitle
-            += QStringLiteral("（%1 次查询的时间无法识别，按次序画在前后两次之间）").arg(chartData.undatedRuns);
+        timeTitle += QStringLiteral("（%1 次查询的时间无法识别，按次序画在前后两次之间）")
+                         .arg(chartData.undatedRuns);
     timeAxis_->setTitleText(timeTitle);
     QString valueTitle = views_->checkedButton() ? views_->checkedButton()->text() : QString();
     if (logarithmic_)

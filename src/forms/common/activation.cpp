@@ -16,8 +16,8 @@ bool isProgramWindow(QWindow* window)
     return false;
 }
 
-ActivationWatcher::ActivationWatcher(QWidget* watched, std::function<bool(QWindow*)> isProgramWindow,
-                                     std::function<void()> onActivate)
+ActivationWatcher::ActivationWatcher(
+    QWidget* watched, std::function<bool(QWindow*)> isProgramWindow, std::function<void()> onActivate)
     : QObject(watched)
     , watched_(watched)
     , isProgramWindow_(std::move(isProgramWindow))
@@ -43,4 +43,4 @@ void ActivationWatcher::focusChanged(QWindow* now)
         onActivate_();
 }
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

@@ -19,8 +19,8 @@ bool isProgramWindow(QWindow* window);
 class ActivationWatcher : public QObject {
 public:
     // isProgramWindow tells whether a window is one of the program's own windows.
-    ActivationWatcher(QWidget* watched, std::function<bool(QWindow*)> isProgramWindow,
-                      std::function<void()> onActivate);
+    ActivationWatcher(
+        QWidget* watched, std::function<bool(QWindow*)> isProgramWindow, std::function<void()> onActivate);
 
 private:
     void focusChanged(QWindow* now);
@@ -32,4 +32,4 @@ private:
     bool shownOnce_ = false;
 };
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

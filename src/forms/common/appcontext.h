@@ -20,4 +20,4 @@ struct AppContext {
     watch::DailyScheduler::Intervals scheduleIntervals {};
 };
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

@@ -12,7 +12,7 @@ std::function<void(const QString&)>& recorder()
     static std::function<void(const QString&)> instance;
     return instance;
 }
-}  // namespace
+} // namespace
 
 QString errorBoxText(const QString& message)
 {
@@ -29,7 +29,7 @@ void showErrorBox(const QString& message)
         return;
     }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Marovia"), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+        QApplication::activeWindow());
     box.setObjectName(QStringLiteral("errorBox"));
     box.setStyleSheet(skinStyleSheet());
     box.exec();
@@ -51,4 +51,4 @@ void reportException(std::exception_ptr error)
     }
 }
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

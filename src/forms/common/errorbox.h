@@ -22,8 +22,7 @@ void setErrorBoxRecorder(std::function<void(const QString& text)> recorder);
 void reportException(std::exception_ptr error);
 
 // Runs the function; an exception escaping it goes to the standard error box.
-template <typename Function>
-void guarded(Function&& function)
+template <typename Function> void guarded(Function&& function)
 {
     try {
         std::forward<Function>(function)();
@@ -33,10 +32,9 @@ void guarded(Function&& function)
 }
 
 // A handler for connect(): calls the member function under guarded().
-template <typename Window, typename... Args>
-auto handler(Window* window, void (Window::*member)(Args...))
+template <typename Window, typename... Args> auto handler(Window* window, void (Window::*member)(Args...))
 {
     return [window, member](Args... args) { guarded([&] { (window->*member)(args...); }); };
 }
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

@@ -43,8 +43,8 @@ QPixmap paint(QSize size, qreal dpr, const Drawing& drawing)
 }
 
 // An icon drawn for every size and device pixel ratio it is asked for, so it stays sharp
-// at any scale; each size in device pixels is drawn once. The drawing works in units of the design size; it is also told the
-// width in device pixels, for pictures that show more detail when larger.
+// at any scale; each size in device pixels is drawn once. The drawing works in units of the design size; it
+// is also told the width in device pixels, for pictures that show more detail when larger.
 class DrawnIconEngine : public QIconEngine {
 public:
     using SizedDrawing = std::function<void(QPainter&, int devicePixels)>;
@@ -100,7 +100,8 @@ private:
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.scale(qreal(size.width()) / designSize_.width(), qreal(size.height()) / designSize_.height());
+            painter.scale(
+                qreal(size.width()) / designSize_.width(), qreal(size.height()) / designSize_.height());
             drawing_(painter, size.width());
         }
         drawn_.emplace(key, pixmap);

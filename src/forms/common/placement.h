@@ -12,7 +12,8 @@ namespace marovia::forms {
 // corner and the screen's.
 inline QPoint bottomRightPlacement(QSize screen, QSize frame, QSize margin)
 {
-    return { screen.width() - frame.width() - margin.width(), screen.height() - frame.height() - margin.height() };
+    return { screen.width() - frame.width() - margin.width(),
+        screen.height() - frame.height() - margin.height() };
 }
 
 // The top-left corner that centres a frame of the given size on the area.
@@ -31,4 +32,4 @@ inline QRect fittedFrame(QRect area, QRect frame)
     return frame;
 }
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

@@ -44,7 +44,8 @@ void applySkin(QApplication& app)
     const QString tahoma = QStringLiteral("Tahoma");
     const QString fallback = QStringLiteral("WenQuanYi Micro Hei");
     QFont font;
-    font.setFamilies(QFontDatabase::hasFamily(tahoma) ? QStringList { tahoma, fallback } : QStringList { fallback });
+    font.setFamilies(
+        QFontDatabase::hasFamily(tahoma) ? QStringList { tahoma, fallback } : QStringList { fallback });
     font.setPixelSize(12);
     app.setFont(font);
     QFont::insertSubstitutions(tahoma, { fallback });

@@ -4,10 +4,10 @@
 #include "common/pictures.h"
 
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QHeaderView>
 #include <QScrollBar>
 
 #include <cmath>

@@ -60,8 +60,9 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     for (int i = 0; i < 6; ++i) {
         toolbar[i]->setIcon(toolbarIcon(i));
         toolbar[i]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
-        toolbar[i]->setToolTip(QStringLiteral("%1（%2）").arg(
-            toolbar[i]->toolTip(), toolbar[i]->shortcut().toString(QKeySequence::NativeText)));
+        toolbar[i]->setToolTip(
+            QStringLiteral("%1（%2）")
+                .arg(toolbar[i]->toolTip(), toolbar[i]->shortcut().toString(QKeySequence::NativeText)));
     }
 
     txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
@@ -98,11 +99,16 @@ void TfrmMain::connectHandlers()
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &TfrmMain::stopQuery);
     connect(btnSite, &QToolButton::clicked, this, handler(this, &TfrmMain::btnSiteClick));
-    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton1Click));
-    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton2Click));
-    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton3Click));
-    connect(bsSkinSpeedButton4, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton4Click));
-    connect(bsSkinSpeedButton5, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton5Click));
+    connect(
+        bsSkinSpeedButton1, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton1Click));
+    connect(
+        bsSkinSpeedButton2, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton2Click));
+    connect(
+        bsSkinSpeedButton3, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton3Click));
+    connect(
+        bsSkinSpeedButton4, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton4Click));
+    connect(
+        bsSkinSpeedButton5, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton5Click));
     connect(StringGD, &QTableWidget::cellDoubleClicked, this, handler(this, &TfrmMain::StringGDDblClick));
 }
 

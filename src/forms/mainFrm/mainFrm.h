@@ -32,8 +32,8 @@ class SiteWatch;
 
 // How a query run ended.
 enum class QueryRunEnd {
-    Rejected,  // empty or malformed site text: the default site text was put into the box
-    Stopped,   // the user stopped it: the remaining cells stay empty, nothing was recorded
+    Rejected, // empty or malformed site text: the default site text was put into the box
+    Stopped, // the user stopped it: the remaining cells stay empty, nothing was recorded
     AllFailed, // no lookup answered: nothing was recorded, the window says so
     Finished,
 };
@@ -109,7 +109,7 @@ public:
     QFrame* bsSkinPanel4;
     QLabel* bsSkinStdLabel4;
     QLabel* lblChinaRank;
-    QLabel* lblQueryNote;  // under the ranks: a run in which every lookup failed
+    QLabel* lblQueryNote; // under the ranks: a run in which every lookup failed
 
     QSystemTrayIcon* bsTrayIcon = nullptr;
     QMenu* bsPmenu = nullptr;
@@ -118,8 +118,8 @@ public:
     QAction* N8 = nullptr;
     QAction* N9 = nullptr;
     QAction* N10 = nullptr;
-    QAction* N11 = nullptr;  // "查询全部站点"
-    QAction* N12 = nullptr;  // "定时查询…"
+    QAction* N11 = nullptr; // "查询全部站点"
+    QAction* N12 = nullptr; // "定时查询…"
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -146,13 +146,12 @@ private:
     const AppContext& context_;
     Ui::TfrmMain ui;
     bool running_ = false;
-    net::FetchCancellation* cancellation_ = nullptr;  // the running query's
-    int failedLookups_ = 0;                           // of the running query
+    net::FetchCancellation* cancellation_ = nullptr; // the running query's
+    int failedLookups_ = 0; // of the running query
     bool trayAvailable_ = false;
     int updateChecks_ = 0;
     SiteWatch* siteWatch_ = nullptr;
 };
-
 
 extern TfrmMain* frmMain;
 

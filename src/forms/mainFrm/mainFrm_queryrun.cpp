@@ -19,8 +19,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QPixmapCache>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -28,8 +28,14 @@ namespace marovia::forms {
 namespace {
 
 // The grid cell of the n-th count query: row by row, page count then back-links.
-int countColumn(int index) { return 1 + index % 2; }
-int countRow(int index) { return 1 + index / 2; }
+int countColumn(int index)
+{
+    return 1 + index % 2;
+}
+int countRow(int index)
+{
+    return 1 + index / 2;
+}
 
 // Paints everything changed since the last paint (here the cleared cells and rank
 // display) at once, as a repaint of the whole window would show it, without painting
@@ -92,7 +98,7 @@ private:
     QWidget* siteBox_;
 };
 
-}  // namespace
+} // namespace
 
 void TfrmMain::btnQureClick()
 {
@@ -292,8 +298,8 @@ void TfrmMain::SaveToFile(const QString& pageRank)
     values.alexaRank = lblAlexaRank->text();
     values.chinaRank = lblChinaRank->text();
     values.queryTime = data::dateTimeText(context_.now(), QLocale::system());
-    data::appendRecordLine(context_.dataFolder.recordFilePath(txtUrl->currentText()),
-                           data::buildRecordLine(values));
+    data::appendRecordLine(
+        context_.dataFolder.recordFilePath(txtUrl->currentText()), data::buildRecordLine(values));
 }
 
-}  // namespace marovia::forms
+} // namespace marovia::forms

@@ -80,11 +80,26 @@ void TfrmMain::startBrowser(const QString& address)
     openInBrowser(this, address);
 }
 
-void TfrmMain::btnSiteClick() { showWindow(frmManiSite); }
-void TfrmMain::bsSkinSpeedButton1Click() { showWindow(frmJilu); }
-void TfrmMain::bsSkinSpeedButton2Click() { showWindow(frmWhois); }
-void TfrmMain::bsSkinSpeedButton3Click() { showWindow(frmIP); }
-void TfrmMain::bsSkinSpeedButton5Click() { showWindow(frmAbout); }
+void TfrmMain::btnSiteClick()
+{
+    showWindow(frmManiSite);
+}
+void TfrmMain::bsSkinSpeedButton1Click()
+{
+    showWindow(frmJilu);
+}
+void TfrmMain::bsSkinSpeedButton2Click()
+{
+    showWindow(frmWhois);
+}
+void TfrmMain::bsSkinSpeedButton3Click()
+{
+    showWindow(frmIP);
+}
+void TfrmMain::bsSkinSpeedButton5Click()
+{
+    showWindow(frmAbout);
+}
 
 void TfrmMain::bsSkinSpeedButton4Click()
 {
@@ -112,12 +127,13 @@ void TfrmMain::createTray()
 {
     bsPmenu = new QMenu(this);
     bsPmenu->setObjectName(QStringLiteral("bsPmenu"));
-    const auto addItem = [this](const char* name, const QString& caption, int picture, void (TfrmMain::*slot)()) {
-        QAction* action = bsPmenu->addAction(picture < 0 ? QIcon() : menuIcon(picture), caption);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, handler(this, slot));
-        return action;
-    };
+    const auto addItem
+        = [this](const char* name, const QString& caption, int picture, void (TfrmMain::*slot)()) {
+              QAction* action = bsPmenu->addAction(picture < 0 ? QIcon() : menuIcon(picture), caption);
+              action->setObjectName(QLatin1String(name));
+              connect(action, &QAction::triggered, this, handler(this, slot));
+              return action;
+          };
     N6 = addItem("N6", QStringLiteral("打开工具"), 0, &TfrmMain::N6Click);
     N11 = addItem("N11", QStringLiteral("查询全部站点"), -1, &TfrmMain::N11Click);
     N12 = addItem("N12", QStringLiteral("定时查询…"), -1, &TfrmMain::N12Click);
@@ -149,11 +165,23 @@ void TfrmMain::N6Click()
     activateWindow();
 }
 
-void TfrmMain::N11Click() { siteWatch_->queryAllSites(); }
-void TfrmMain::N12Click() { siteWatch_->showScheduleDialog(); }
+void TfrmMain::N11Click()
+{
+    siteWatch_->queryAllSites();
+}
+void TfrmMain::N12Click()
+{
+    siteWatch_->showScheduleDialog();
+}
 
-void TfrmMain::N7Click() { startBrowser(context_.settings.makerAddress()); }
-void TfrmMain::N9Click() { startBrowser(context_.settings.makerAddress()); }
+void TfrmMain::N7Click()
+{
+    startBrowser(context_.settings.makerAddress());
+}
+void TfrmMain::N9Click()
+{
+    startBrowser(context_.settings.makerAddress());
+}
 
 // A further About window, owned by the main window, becomes the current one.
 void TfrmMain::N8Click()
@@ -212,4 +240,4 @@ void TfrmMain::checkForUpdate()
         showWindow(frmUpdate);
 }
 
-}  // namespace marovia::forms
+} // namespace marovia::forms
