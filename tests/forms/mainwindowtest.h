@@ -13,6 +13,7 @@
 #include "lookups/countqueries.h"
 #include "mainFrm/mainFrm.h"
 #include "platform/platform.h"
+#include "support/enginepages.h"
 #include "support/files.h"
 #include "support/scriptedserver.h"
 #include "text/encoding.h"
@@ -41,6 +42,9 @@
 
 using namespace marovia;
 using namespace marovia::forms;
+using marovia::testing::countPage;
+using marovia::testing::queryRunPage;
+using marovia::testing::rankPage;
 using marovia::testing::Reply;
 using marovia::testing::Request;
 using marovia::testing::ScriptedServer;
@@ -65,33 +69,6 @@ int cellColumn(int index)
 int cellRow(int index)
 {
     return 1 + index / 2;
-}
-
-// A page with the markers of the n-th count query around "<n>,000".
-Reply countPage(int index)
-{
-    const lookups::CountQueryRow& row = lookups::countQueryRows()[std::size_t(index)];
-    const QString page = QStringLiteral("<html>") + row.opening.toString() + QString::number(index + 1)
-        + QStringLiteral(",000") + row.closing.toString() + QStringLiteral("</html>");
-    if (row.decoding == net::Decoding::Declared)
-        return Reply::ok(page.toUtf8(), "text/html; charset=utf-8");
-    return Reply::ok(text::encodeCodePage(page));
-}
-
-// The four rank answers, in the order the run asks them.
-Reply rankPage(int step)
-{
-    switch (step) {
-    case 0:
-        return Reply::ok("<strong>6</strong>");
-    case 1:
-        return Reply::ok(text::encodeCodePage(u"搜狗评级:85/100"_qs));
-    case 2:
-        return Reply::ok("<REACH RANK=\"1,234\"/>");
-    default:
-        return Reply::ok(text::encodeCodePage(
-            u"<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">12,345</span>"_qs));
-    }
 }
 
 const char kExpectedCounts[] = "1000/2000,3000/4000,5000/6000,7000/8000,9000/10000,11000/12000,13000/14000";
@@ -130,7 +107,7 @@ protected:
         context.settings.makerHost = server.hostPort();
         server.setHandler([this](const Request&) {
             const int index = int(server.requests().size()) - 1;
-            return index < 14 ? countPage(index) : rankPage(index - 14);
+            return queryRunPage(index);
         });
     }
 

@@ -27,7 +27,7 @@ TEST_F(MainWindowTest, QueryRunShowsEachAnswerBeforeTheNextRequestAndRecordsTheL
                 << "request " << index;
         for (int later = index; later < 14; ++later)
             EXPECT_EQ(window->StringGD->Cells(cellColumn(later), cellRow(later)), "") << "request " << index;
-        return index < 14 ? countPage(index) : rankPage(index - 14);
+        return queryRunPage(index);
     });
 
     query("ab.test");
@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, AnswersAndTheClearingArePaintedAtOnce)
         const int index = int(server.requests().size()) - 1;
         for (int earlier = 0; earlier < std::min(index, 14); ++earlier)
             EXPECT_TRUE(recorder->painted.contains(cellRect(earlier))) << "request " << index;
-        return index < 14 ? countPage(index) : rankPage(index - 14);
+        return queryRunPage(index);
     });
     query("ab.test");
 
@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, ClearingIsOnTheScreenBeforeTheRunsFirstRequest)
             EXPECT_TRUE(onPicture.painted.contains(window->ImagePR->geometry())) << "the hidden picture";
         }
         const int current = index++;
-        return current < 14 ? countPage(current) : rankPage(current - 14);
+        return queryRunPage(current);
     });
     query("ab.test");
     EXPECT_EQ(server.requests().size(), 36u);
@@ -465,7 +465,7 @@ TEST_F(MainWindowTest, ExitDuringAQueryRunEndsTheProgramAfterTheRun)
         const int index = int(server.requests().size()) - 1;
         if (index == 3)
             window->N10->trigger();
-        return index < 14 ? countPage(index) : rankPage(index - 14);
+        return queryRunPage(index);
     });
     window->txtUrl->setEditText("ab.test");
     QTimer::singleShot(0, window->btnQure, &QPushButton::click);

@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, EnterDuringARunDoesNotStopIt)
         const int index = int(server.requests().size()) - 1;
         if (index == 3)
             QTest::keyClick(window.get(), Qt::Key_Return);
-        return index < 14 ? countPage(index) : rankPage(index - 14);
+        return queryRunPage(index);
     });
     query("ab.test");
     EXPECT_EQ(server.requests().size(), 18u);

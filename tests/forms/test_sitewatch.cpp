@@ -10,6 +10,7 @@
 #include "sitewatch/batchsummary.h"
 #include "sitewatch/schedule.h"
 #include "sitewatch/sitewatch.h"
+#include "support/enginepages.h"
 #include "support/files.h"
 #include "support/scriptedserver.h"
 #include "support/sidewindowcontrols.h"
@@ -35,6 +36,7 @@
 
 using namespace marovia;
 using namespace marovia::forms;
+using marovia::testing::queryRunPage;
 using marovia::testing::Reply;
 using marovia::testing::Request;
 using marovia::testing::ScriptedServer;
@@ -43,26 +45,6 @@ namespace {
 
 const QDateTime kMorning(QDate(2026, 12, 21), QTime(7, 30));
 constexpr int kRequestsPerSite = 18;
-
-// Every site gets the same answers: count n is "<n>000", then the four ranks.
-Reply answer(int index)
-{
-    if (index < 14) {
-        const lookups::CountQueryRow& row = lookups::countQueryRows()[std::size_t(index)];
-        const QString page = row.opening.toString() + QString::number(index + 1) + QStringLiteral("000")
-            + row.closing.toString();
-        if (row.decoding == net::Decoding::Declared)
-            return Reply::ok(page.toUtf8(), "text/html; charset=utf-8");
-        return Reply::ok(text::encodeCodePage(page));
-    }
-    const char* const ranks[] = { "<strong>6</strong>", "", "<REACH RANK=\"1,234\"/>", "" };
-    if (index == 15)
-        return Reply::ok(text::encodeCodePage(u"搜狗评级:85/100"_qs));
-    if (index == 17)
-        return Reply::ok(text::encodeCodePage(
-            u"<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">12,345</span>"_qs));
-    return Reply::ok(ranks[index - 14]);
-}
 
 QString countsWithBaidu(const QString& baidu)
 {
@@ -91,7 +73,7 @@ protected:
             const int index = int(server.requests().size()) - 1;
             seen << QString::fromLatin1(request.target);
             captions << window->captionBar()->title();
-            return answer(index % kRequestsPerSite);
+            return queryRunPage(index % kRequestsPerSite);
         });
         setErrorBoxRecorder([this](const QString& text) { errorBoxes << text; });
         QDir().mkpath(context.dataFolder.recordFolderPath());
@@ -217,7 +199,7 @@ TEST_F(SiteWatchTest, AFailedLookupIsNoMoveAndASiteWhereAllFailedRecordsNothing)
         const int index = int(server.requests().size()) - 1;
         const bool cdBaidu = index == kRequestsPerSite; // would read as a fall from 500 to 0
         const bool efAll = index >= 2 * kRequestsPerSite;
-        return cdBaidu || efAll ? Reply::status(404) : answer(index % kRequestsPerSite);
+        return cdBaidu || efAll ? Reply::status(404) : queryRunPage(index % kRequestsPerSite);
     });
     window->N11Click();
     EXPECT_EQ(server.requests().size(), std::size_t(3 * kRequestsPerSite));
@@ -245,7 +227,7 @@ TEST_F(SiteWatchTest, ProgressShowsInTheTrayToolTip)
     server.setHandler([&](const Request&) {
         const int index = int(server.requests().size()) - 1;
         tips << window->bsTrayIcon->toolTip();
-        return answer(index % kRequestsPerSite);
+        return queryRunPage(index % kRequestsPerSite);
     });
     window->N11Click();
     ASSERT_EQ(tips.size(), 3 * kRequestsPerSite);
@@ -264,7 +246,7 @@ TEST_F(SiteWatchTest, StopDuringTheSecondSiteEndsTheBatch)
             });
             return Reply::silent();
         }
-        return answer(index % kRequestsPerSite);
+        return queryRunPage(index % kRequestsPerSite);
     });
     window->N11Click();
     EXPECT_EQ(server.requests().size(), std::size_t(kRequestsPerSite + 6));
@@ -284,7 +266,7 @@ TEST_F(SiteWatchTest, StopDuringThePauseEndsTheBatch)
         const int index = int(server.requests().size()) - 1;
         if (index == kRequestsPerSite - 1)
             QTimer::singleShot(0, window.get(), [this] { stopOnceTheRunEnds(); });
-        return answer(index % kRequestsPerSite);
+        return queryRunPage(index % kRequestsPerSite);
     });
     window->N11Click();
     EXPECT_EQ(server.requests().size(), std::size_t(kRequestsPerSite));
