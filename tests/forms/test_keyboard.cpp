@@ -12,6 +12,7 @@
 #include "mainFrm/mainFrm.h"
 #include "platform/platform.h"
 #include "programwindows.h"
+#include "support/sidewindowcontrols.h"
 #include "text/textfile.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
@@ -459,9 +460,9 @@ TEST_F(KeyboardTest, EscapeClosesAnOpenListBeforeTheWindow)
 {
     TfrmWhois* whois = frmWhois;
     showActive(whois);
-    whois->txtUrl->addItems({ "ab.test", "cd.test" });
-    whois->txtUrl->setFocus();
-    whois->txtUrl->showPopup();
+    txtUrl(*whois)->addItems({ "ab.test", "cd.test" });
+    txtUrl(*whois)->setFocus();
+    txtUrl(*whois)->showPopup();
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -479,9 +480,9 @@ TEST_F(KeyboardTest, WindowsOpenWithTheFocusWhereTypingBelongs)
     showActive(&main);
     main.bsSkinSpeedButton3->click();
     ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmIP->windowHandle(); }));
-    EXPECT_EQ(QApplication::focusWidget(), frmIP->btnCX);
+    EXPECT_EQ(QApplication::focusWidget(), btnCX(*frmIP));
     QTest::keyClicks(QApplication::focusWidget(), "8.8");
-    EXPECT_EQ(frmIP->txtIP->text(), u"请输入IP地址或者域名"_qs)
+    EXPECT_EQ(txtIP(*frmIP)->text(), u"请输入IP地址或者域名"_qs)
         << "typing into a fresh IP window changes nothing";
     frmIP->hide();
 

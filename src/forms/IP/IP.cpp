@@ -35,9 +35,6 @@ TfrmIP::TfrmIP(const AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral(" IP地址查询"));
     setClientSize(282, 204);
 
-    txtIP = ui->txtIP;
-    btnCX = ui->btnCX;
-
     // Only a click removes the prompt, so it is seen on the edit's mouse events rather
     // than on its focus.
     onClick(ui->txtIP, [this] { guarded([this] { txtIPClick(); }); });

@@ -6,9 +6,6 @@
 
 #include <memory>
 
-class QLineEdit;
-class QPushButton;
-
 namespace Ui {
 class TfrmIP;
 }
@@ -27,10 +24,6 @@ public:
     void txtIPClick();
     // One lookup of the edit's text; nests when clicked again while it waits.
     void btnCXClick();
-
-    // The edit and the query button, still reached directly by the keyboard test.
-    QLineEdit* txtIP;
-    QPushButton* btnCX;
 
 protected:
     void showEvent(QShowEvent* event) override;

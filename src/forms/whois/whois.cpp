@@ -33,8 +33,6 @@ TfrmWhois::TfrmWhois(const AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("域名查询"));
     setClientSize(361, 405);
 
-    txtUrl = ui->txtUrl;
-
     ui->txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
 
     connect(ui->btnCX, &QPushButton::clicked, this, handler(this, &TfrmWhois::btnCXClick));

@@ -7,8 +7,6 @@
 #include <limits>
 #include <memory>
 
-class QComboBox;
-
 namespace Ui {
 class TfrmWhois;
 }
@@ -32,9 +30,6 @@ public:
     // Whole lines the memo shows at its font and with its text; more switch its vertical
     // scroll bar on.
     int visibleLineCount() const;
-
-    // The site box, still reached directly by the keyboard test.
-    QComboBox* txtUrl;
 
 protected:
     void showEvent(QShowEvent* event) override;
