@@ -61,6 +61,9 @@ public:
     void stopQuery();
     void SaveToFile(const QString& pageRank);
     bool isQueryRunning() const { return running_; }
+    // During a run, and between the sites of a batch, the site box is disabled and the
+    // query button reads "停   止".
+    void setRunLocked(bool locked);
     // True from a close request until its update check has ended.
     bool isCheckingForUpdate() const { return updateChecks_ > 0; }
 

@@ -75,27 +75,20 @@ const QString kAllFailedNote = QStringLiteral("全部查询失败，未保存记
 constexpr int kLookupCount = 18;
 const QString kStopCaption = QStringLiteral("停   止");
 
-// For as long as it lives the site box is disabled and the query button reads "停   止".
+// For as long as it lives the window is locked for its run.
 class RunLock {
 public:
-    RunLock(QPushButton* button, QWidget* siteBox)
-        : button_(button)
-        , siteBox_(siteBox)
+    explicit RunLock(TfrmMain* window)
+        : window_(window)
     {
-        siteBox_->setEnabled(false);
-        button_->setText(kStopCaption);
+        window_->setRunLocked(true);
     }
-    ~RunLock()
-    {
-        button_->setText(kQueryCaption);
-        siteBox_->setEnabled(true);
-    }
+    ~RunLock() { window_->setRunLocked(false); }
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
 private:
-    QPushButton* button_;
-    QWidget* siteBox_;
+    TfrmMain* window_;
 };
 
 } // namespace
@@ -122,6 +115,12 @@ void TfrmMain::stopQuery()
     siteWatch_->stopBatch();
 }
 
+void TfrmMain::setRunLocked(bool locked)
+{
+    txtUrl->setEnabled(!locked);
+    btnQure->setText(locked ? kStopCaption : kQueryCaption);
+}
+
 bool TfrmMain::stopRequested() const
 {
     return cancellation_ && cancellation_->isCancelled();
@@ -142,7 +141,7 @@ QueryRunEnd TfrmMain::runQuery()
         showDefaultSite();
         return QueryRunEnd::Rejected;
     }
-    const RunLock lock(btnQure, txtUrl);
+    const RunLock lock(this);
     net::FetchCancellation cancellation;
     const net::FetchCancelScope cancelScope(cancellation);
     running_ = true;

@@ -113,8 +113,7 @@ void SiteWatch::showProgress(int place, int total, const QString& site)
 // Between two sites the button stops the batch, as it stops a run.
 void SiteWatch::showBatchLock(bool locked)
 {
-    window_->btnQure->setText(locked ? QStringLiteral("停   止") : QStringLiteral("查   询"));
-    window_->txtUrl->setEnabled(!locked);
+    window_->setRunLocked(locked);
     if (!locked) {
         window_->captionBar()->setTitle(window_->windowTitle());
         tray_->setToolTip(kTrayToolTip);
