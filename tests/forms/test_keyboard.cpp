@@ -89,7 +89,13 @@ struct Windows {
         frmUpdate = nullptr;
     }
 
-    SkinWindow* window(const std::string& name) const { return byName.at(name); }
+    // Built, as showing it builds it: side windows make their controls on demand.
+    SkinWindow* window(const std::string& name) const
+    {
+        SkinWindow* found = byName.at(name);
+        found->ensureBuilt();
+        return found;
+    }
 
     QWidget* control(const std::string& windowName, const QString& objectName) const
     {

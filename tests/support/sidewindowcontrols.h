@@ -21,17 +21,24 @@ namespace marovia::forms {
 
 using testing::control;
 
-inline QComboBox* txtUrl(const TfrmWhois& w)
+// The side windows build their controls when first shown or used.
+template <typename Control> Control* builtControl(SkinWindow& w, const char* objectName)
 {
-    return control<QComboBox>(w, "txtUrl");
+    w.ensureBuilt();
+    return control<Control>(w, objectName);
 }
-inline QPushButton* btnCX(const TfrmWhois& w)
+
+inline QComboBox* txtUrl(TfrmWhois& w)
 {
-    return control<QPushButton>(w, "btnCX");
+    return builtControl<QComboBox>(w, "txtUrl");
 }
-inline QPlainTextEdit* MoWhois(const TfrmWhois& w)
+inline QPushButton* btnCX(TfrmWhois& w)
 {
-    return control<QPlainTextEdit>(w, "MoWhois");
+    return builtControl<QPushButton>(w, "btnCX");
+}
+inline QPlainTextEdit* MoWhois(TfrmWhois& w)
+{
+    return builtControl<QPlainTextEdit>(w, "MoWhois");
 }
 
 inline QLineEdit* txtIP(const TfrmIP& w)
@@ -47,35 +54,35 @@ inline QPlainTextEdit* MoIP(const TfrmIP& w)
     return control<QPlainTextEdit>(w, "MoIP");
 }
 
-inline QListWidget* urlList(const TfrmJilu& w)
+inline QListWidget* urlList(TfrmJilu& w)
 {
-    return control<QListWidget>(w, "urlList");
+    return builtControl<QListWidget>(w, "urlList");
 }
-inline StringGrid* sgLishi(const TfrmJilu& w)
+inline StringGrid* sgLishi(TfrmJilu& w)
 {
-    return control<StringGrid>(w, "sgLishi");
+    return builtControl<StringGrid>(w, "sgLishi");
 }
-inline QScrollBar* Sbar(const TfrmJilu& w)
+inline QScrollBar* Sbar(TfrmJilu& w)
 {
-    return control<QScrollBar>(w, "Sbar");
+    return builtControl<QScrollBar>(w, "Sbar");
 }
-inline QTabBar* tabs(const TfrmJilu& w)
+inline QTabBar* tabs(TfrmJilu& w)
 {
-    return control<QTabBar>(w, "tabs");
+    return builtControl<QTabBar>(w, "tabs");
 }
-inline QPushButton* btnExportCsv(const TfrmJilu& w)
+inline QPushButton* btnExportCsv(TfrmJilu& w)
 {
-    return control<QPushButton>(w, "btnExportCsv");
+    return builtControl<QPushButton>(w, "btnExportCsv");
 }
-inline QPushButton* btnSaveChart(const TfrmJilu& w)
+inline QPushButton* btnSaveChart(TfrmJilu& w)
 {
-    return control<QPushButton>(w, "btnSaveChart");
+    return builtControl<QPushButton>(w, "btnSaveChart");
 }
 
 // The About window's and the update notice's link to the maker's site.
-inline QLabel* bsSkinLinkLabel1(const QWidget& w)
+inline QLabel* bsSkinLinkLabel1(SkinWindow& w)
 {
-    return control<QLabel>(w, "bsSkinLinkLabel1");
+    return builtControl<QLabel>(w, "bsSkinLinkLabel1");
 }
 
 } // namespace marovia::forms

@@ -25,15 +25,20 @@ namespace marovia::forms {
 
 TfrmJilu* frmJilu = nullptr;
 
+// Created hidden at the start, the window builds its controls when first shown or used.
 TfrmJilu::TfrmJilu(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
-    , ui(std::make_unique<Ui::TfrmJilu>())
 {
-    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 查询记录"));
     setClientSize(722, 505);
+}
+
+void TfrmJilu::buildForm()
+{
+    ui = std::make_unique<Ui::TfrmJilu>();
+    ui->setupUi(clientArea());
 
     ui->sgLishi->setGridSize(13, 21);
     ui->sgLishi->setDefaultColWidth(85);
@@ -69,6 +74,7 @@ TfrmJilu::~TfrmJilu() = default;
 
 void TfrmJilu::FormCreate()
 {
+    ensureBuilt();
     const QString sitesList = context_.dataFolder.sitesListPath();
     if (QFileInfo::exists(sitesList))
         ui->urlList->addItems(text::readLines(sitesList));
@@ -78,6 +84,7 @@ void TfrmJilu::FormCreate()
 // The grid keeps the history it shows; only the list is read again.
 void TfrmJilu::FormActivate()
 {
+    ensureBuilt();
     const QSignalBlocker blocker(ui->urlList);
     ui->urlList->clear();
     selectedAtPress_ = nullptr;
@@ -86,6 +93,7 @@ void TfrmJilu::FormActivate()
 
 void TfrmJilu::clearStringGrid()
 {
+    ensureBuilt();
     for (int row = 1; row <= data::kHistoryLength; ++row)
         for (int col = 1; col <= data::kRecordFieldCount; ++col)
             ui->sgLishi->setCells(col, row, QString());
@@ -95,6 +103,7 @@ void TfrmJilu::clearStringGrid()
 // name (a history whose newest line is empty would otherwise leave the rows below it).
 void TfrmJilu::urlListListBoxClick()
 {
+    ensureBuilt();
     clearStringGrid();
     shownSite_.clear();
     shownLines_.clear();
@@ -111,6 +120,7 @@ void TfrmJilu::urlListListBoxClick()
 
 void TfrmJilu::selectSite(const QString& site)
 {
+    ensureBuilt();
     const QList<QListWidgetItem*> found = ui->urlList->findItems(site, Qt::MatchExactly);
     if (!found.isEmpty() && ui->urlList->currentItem() != found.first())
         ui->urlList->setCurrentItem(found.first());
@@ -124,7 +134,7 @@ void TfrmJilu::urlListItemClicked(QListWidgetItem* item)
 
 bool TfrmJilu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->urlList->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (ui && watched == ui->urlList->viewport() && event->type() == QEvent::MouseButtonPress) {
         const QList<QListWidgetItem*> selected = ui->urlList->selectedItems();
         selectedAtPress_ = selected.isEmpty() ? nullptr : selected.first();
     }
@@ -184,6 +194,7 @@ void TfrmJilu::fitClientTo(QSize room)
 
 void TfrmJilu::chushihua()
 {
+    ensureBuilt();
     struct Column {
         int width;
         const char16_t* header;

@@ -52,6 +52,7 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    void buildForm() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void fitClientTo(QSize room) override;
 

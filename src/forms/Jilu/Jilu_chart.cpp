@@ -92,6 +92,7 @@ void TfrmJilu::btnExportCsvClick()
 
 void TfrmJilu::btnSaveChartClick()
 {
+    ensureBuilt();
     ui->tabs->setCurrentIndex(ChartTab);
     if (!chart_)
         return;

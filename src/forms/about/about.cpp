@@ -19,18 +19,21 @@ namespace marovia::forms {
 
 TfrmAbout* frmAbout = nullptr;
 
+// Created hidden, the window builds its controls when first shown or used.
 TfrmAbout::TfrmAbout(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
-    , ui(std::make_unique<Ui::TfrmAbout>())
 {
-    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 关于软件"));
     setClientSize(238, 150);
+}
 
+void TfrmAbout::buildForm()
+{
+    ui = std::make_unique<Ui::TfrmAbout>();
+    ui->setupUi(clientArea());
     ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
-
     onClick(
         ui->bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); },
         KeyboardActivation::EnterOrSpace);

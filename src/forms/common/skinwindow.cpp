@@ -41,10 +41,19 @@ SkinWindow::SkinWindow(CaptionBar::Elements elements, QWidget* parent)
     connect(caption_, &CaptionBar::closeClicked, this, &QWidget::close);
 }
 
+void SkinWindow::ensureBuilt()
+{
+    if (built_)
+        return;
+    built_ = true;
+    buildForm();
+}
+
 void SkinWindow::ensureSkinned()
 {
     if (skinned_)
         return;
+    ensureBuilt();
     skinned_ = true;
     face_->setStyleSheet(skinStyleSheet());
     skinApplied();

@@ -3,7 +3,9 @@
 // client area below, into which a window's Designer form is set up. Both sit on the
 // window's face, which carries the skin's style sheet. A window is skinned when it is
 // first shown, or earlier where it asks for it: a window that stays hidden costs the
-// start nothing to skin.
+// start nothing to skin. A window may likewise build its controls only when it is first
+// shown or asked for them (buildForm), so that the side windows the start creates hidden
+// cost it no more than their frames.
 
 #include "common/captionbar.h"
 
@@ -29,7 +31,13 @@ public:
     // itself to its text (a long host name in a link label) runs past it.
     void growClientToControls(int margin);
 
-    // Gives the face the skin's style sheet, once; then skinApplied() runs.
+    // Builds the window's controls, once: buildForm() runs. Skinning or showing the window
+    // does it first.
+    void ensureBuilt();
+    bool isBuilt() const { return built_; }
+
+    // Gives the face the skin's style sheet, once, after the controls are built; then
+    // skinApplied() runs.
     void ensureSkinned();
     bool isSkinned() const { return skinned_; }
 
@@ -41,6 +49,10 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    // Makes the controls of a window that builds them on demand, and does what the window
+    // does once they exist. A window that builds them in its constructor leaves it empty.
+    virtual void buildForm() { }
+
     // Sizes that follow the skin's fonts are worked out here.
     virtual void skinApplied() { }
 
@@ -66,6 +78,7 @@ private:
     QWidget* client_;
     QScrollArea* scroller_ = nullptr;
     bool rolledUp_ = false;
+    bool built_ = false;
     bool skinned_ = false;
 };
 

@@ -17,22 +17,26 @@ namespace marovia::forms {
 
 TfrmUpdate* frmUpdate = nullptr;
 
+// Created hidden at the start and placed by its size, the window builds its controls when
+// first shown or used.
 TfrmUpdate::TfrmUpdate(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
-    , ui(std::make_unique<Ui::TfrmUpdate>())
 {
-    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" Marovia"));
     setClientSize(195, 127);
+    guarded([this] { FormCreate(); });
+}
 
+void TfrmUpdate::buildForm()
+{
+    ui = std::make_unique<Ui::TfrmUpdate>();
+    ui->setupUi(clientArea());
     ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
-
     onClick(
         ui->bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); },
         KeyboardActivation::EnterOrSpace);
-    guarded([this] { FormCreate(); });
 }
 
 TfrmUpdate::~TfrmUpdate() = default;

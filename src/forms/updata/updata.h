@@ -29,6 +29,7 @@ public:
     void bsSkinLinkLabel1Click();
 
 protected:
+    void buildForm() override;
     // The labels size themselves to their text in the skin's fonts; a notice grown by
     // that keeps its bottom-right corner where it was placed.
     void skinApplied() override;

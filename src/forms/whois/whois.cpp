@@ -23,18 +23,21 @@ namespace marovia::forms {
 
 TfrmWhois* frmWhois = nullptr;
 
+// Created hidden at the start, the window builds its controls when first shown or used.
 TfrmWhois::TfrmWhois(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
-    , ui(std::make_unique<Ui::TfrmWhois>())
 {
-    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral("域名查询"));
     setClientSize(361, 405);
+}
 
+void TfrmWhois::buildForm()
+{
+    ui = std::make_unique<Ui::TfrmWhois>();
+    ui->setupUi(clientArea());
     ui->txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
-
     connect(ui->btnCX, &QPushButton::clicked, this, handler(this, &TfrmWhois::btnCXClick));
     pressOnEnter(this, ui->btnCX);
 }
@@ -53,6 +56,7 @@ void TfrmWhois::showEvent(QShowEvent* event)
 
 void TfrmWhois::FormShow()
 {
+    ensureBuilt();
     // Emptying and filling the list would replace the typed text, so it is put back.
     const QString typed = ui->txtUrl->currentText();
     ui->txtUrl->clear();
@@ -64,6 +68,7 @@ void TfrmWhois::FormShow()
 
 void TfrmWhois::btnCXClick()
 {
+    ensureBuilt();
     setMemoText(QStringLiteral("\r\n正在查询......"));
     const QString record = lookups::WhoisLookup(context_.settings, ui->txtUrl->currentText());
     setMemoText(record);
@@ -79,6 +84,8 @@ void TfrmWhois::setMemoText(const QString& text)
 
 int TfrmWhois::memoLineCount(int stopAbove) const
 {
+    if (!ui)
+        return 0;
     const QTextDocument* document = ui->MoWhois->document();
     QAbstractTextDocumentLayout* layout = document->documentLayout();
     int lines = 0;
@@ -98,6 +105,8 @@ int TfrmWhois::memoLineCount(int stopAbove) const
 // stands for the lines that would follow.
 int TfrmWhois::visibleLineCount() const
 {
+    if (!ui)
+        return 0;
     const QTextDocument* document = ui->MoWhois->document();
     QAbstractTextDocumentLayout* documentLayout = document->documentLayout();
     const qreal room = ui->MoWhois->viewport()->height() - 2 * document->documentMargin();

@@ -32,6 +32,7 @@ public:
     int visibleLineCount() const;
 
 protected:
+    void buildForm() override;
     void showEvent(QShowEvent* event) override;
 
 private:
