@@ -277,7 +277,7 @@ TEST_F(SiteWatchTest, StopDuringThePauseEndsTheBatch)
 TEST_F(SiteWatchTest, TheSiteListEditorsButtonRunsTheBatch)
 {
     frmManiSite = new TfrmManiSite(context, window.get());
-    frmManiSite->btnQueryAll->click();
+    btnQueryAll(*frmManiSite)->click();
     frmManiSite = nullptr;
     EXPECT_EQ(sitesAsked(), QStringList({ "ab.test", "cd.test", "ef.test" }));
 }

@@ -4,6 +4,7 @@
 
 #include "IP/IP.h"
 #include "Jilu/Jilu.h"
+#include "ManiSite/ManiSite.h"
 #include "common/stringgrid.h"
 #include "support/controls.h"
 #include "whois/whois.h"
@@ -70,6 +71,23 @@ inline QPushButton* btnExportCsv(const TfrmJilu& w)
 inline QPushButton* btnSaveChart(const TfrmJilu& w)
 {
     return control<QPushButton>(w, "btnSaveChart");
+}
+
+inline QPlainTextEdit* MoUrl(const TfrmManiSite& w)
+{
+    return control<QPlainTextEdit>(w, "MoUrl");
+}
+inline QPushButton* brnSave(const TfrmManiSite& w)
+{
+    return control<QPushButton>(w, "brnSave");
+}
+inline QPushButton* brnCanc(const TfrmManiSite& w)
+{
+    return control<QPushButton>(w, "brnCanc");
+}
+inline QPushButton* btnQueryAll(const TfrmManiSite& w)
+{
+    return control<QPushButton>(w, "btnQueryAll");
 }
 
 // The About window's and the update notice's link to the maker's site.
