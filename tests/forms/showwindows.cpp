@@ -135,8 +135,8 @@ int main(int argc, char** argv)
 
     fillMain(mainWindow, context.settings);
     fillHistory(*frmJilu, context.dataFolder);
-    frmManiSite->MoUrl->setPlainText(
-        QStringLiteral("marovia.example\r\nexample.com\r\n中文站点.example\r\n"));
+    MoUrl(*frmManiSite)
+        ->setPlainText(QStringLiteral("marovia.example\r\nexample.com\r\n中文站点.example\r\n"));
     txtUrl(*frmWhois)->setEditText(QStringLiteral("example.com"));
     MoWhois(*frmWhois)->setPlainText(
         QStringLiteral("\r\n域名：example.com\r\n注册商：示例注册服务有限公司\r\n"

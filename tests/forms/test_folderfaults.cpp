@@ -369,11 +369,11 @@ TEST_P(DataFolderFault, ASitesListThatCannotBeSavedStaysWholeAndTheEditorStaysOp
     writeFile(context.dataFolder.sitesListPath(), old);
     editor = std::make_unique<TfrmManiSite>(context);
     editor->show();
-    editor->MoUrl->setPlainText(QStringLiteral("c.com\n\nd.com"));
+    MoUrl(*editor)->setPlainText(QStringLiteral("c.com\n\nd.com"));
     const QStringList entries = dataFolderEntries();
     BREAK_VOLUME_OR_SKIP();
 
-    editor->brnSave->click();
+    brnSave(*editor)->click();
 
     EXPECT_TRUE(oneBoxNaming(context.dataFolder.sitesListPath()));
     EXPECT_EQ(fileBytes(context.dataFolder.sitesListPath()), old);
@@ -381,7 +381,7 @@ TEST_P(DataFolderFault, ASitesListThatCannotBeSavedStaysWholeAndTheEditorStaysOp
     EXPECT_TRUE(editor->isVisible());
 
     volume->heal();
-    editor->brnSave->click();
+    brnSave(*editor)->click();
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(fileBytes(context.dataFolder.sitesListPath()), "c.com\r\nd.com");
     EXPECT_FALSE(editor->isVisible());

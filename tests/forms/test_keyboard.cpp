@@ -431,17 +431,17 @@ TEST_F(KeyboardTest, EnterInTheSiteListEditorStartsANewLineAndSavesNothing)
     const QString sitesList = windows->context.dataFolder.sitesListPath();
     const QString before = text::readText(sitesList);
     showActive(editor);
-    editor->MoUrl->setFocus();
-    editor->MoUrl->setPlainText(QStringLiteral("ab.test"));
-    editor->MoUrl->moveCursor(QTextCursor::End);
-    QTest::keyClick(editor->MoUrl, Qt::Key_Return);
+    MoUrl(*editor)->setFocus();
+    MoUrl(*editor)->setPlainText(QStringLiteral("ab.test"));
+    MoUrl(*editor)->moveCursor(QTextCursor::End);
+    QTest::keyClick(MoUrl(*editor), Qt::Key_Return);
     EXPECT_EQ(editor->memoText(), QStringLiteral("ab.test\r\n"));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(text::readText(sitesList), before);
 
     // A button reached with Tab is pressed by Enter, as on the system's own dialogs.
-    editor->brnCanc->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(editor->brnCanc, Qt::Key_Return);
+    brnCanc(*editor)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(brnCanc(*editor), Qt::Key_Return);
     EXPECT_TRUE(editor->isHidden());
     EXPECT_EQ(text::readText(sitesList), before);
 }
@@ -497,15 +497,15 @@ TEST_F(KeyboardTest, WindowsOpenWithTheFocusWhereTypingBelongs)
     main.btnSite->click();
     ASSERT_TRUE(
         QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmManiSite->windowHandle(); }));
-    QTest::mouseClick(frmManiSite->brnSave, Qt::LeftButton);
+    QTest::mouseClick(brnSave(*frmManiSite), Qt::LeftButton);
     ASSERT_TRUE(frmManiSite->isHidden());
     showActive(&main);
     main.btnSite->click();
     ASSERT_TRUE(
         QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmManiSite->windowHandle(); }));
-    EXPECT_EQ(QApplication::focusWidget(), frmManiSite->MoUrl);
+    EXPECT_EQ(QApplication::focusWidget(), MoUrl(*frmManiSite));
     QTest::keyClicks(QApplication::focusWidget(), "ef.test");
-    EXPECT_TRUE(frmManiSite->MoUrl->toPlainText().contains("ef.test"));
+    EXPECT_TRUE(MoUrl(*frmManiSite)->toPlainText().contains("ef.test"));
     EXPECT_TRUE(frmManiSite->isVisible());
 }
 

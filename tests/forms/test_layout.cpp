@@ -283,7 +283,7 @@ TEST_F(LayoutTest, TextsAndCaptions)
     }
     EXPECT_EQ(txtIP(*windows->window<TfrmIP>("TfrmIP"))->text(), QStringLiteral("请输入IP地址或者域名"));
     EXPECT_EQ(
-        windows->window<TfrmManiSite>("TfrmManiSite")->MoUrl->toolTip(), QStringLiteral("按行输入网址"));
+        MoUrl(*windows->window<TfrmManiSite>("TfrmManiSite"))->toolTip(), QStringLiteral("按行输入网址"));
 
     const char16_t* hints[]
         = { u"管理站点", u"查询记录", u"域名查询", u"IP地址查询", u"访问官网", u"关于软件" };

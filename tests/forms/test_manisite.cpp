@@ -5,6 +5,7 @@
 #include "common/appcontext.h"
 #include "common/errorbox.h"
 #include "mainFrm/mainFrm.h"
+#include "support/sidewindowcontrols.h"
 #include "text/encoding.h"
 
 #include <QDir>
@@ -60,8 +61,8 @@ protected:
     // Types at the end of the box, as the user would.
     void typeAtEnd(const QString& latin1Text)
     {
-        window->MoUrl->moveCursor(QTextCursor::End);
-        QTest::keyClicks(window->MoUrl, latin1Text);
+        MoUrl(*window)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(MoUrl(*window), latin1Text);
     }
 
     QTemporaryDir base;
@@ -103,7 +104,7 @@ TEST_P(ManiSiteSaveTest, WritesTheBoxWithoutItsEmptyLines)
     createWindow();
     window->show();
 
-    window->brnSave->click();
+    brnSave(*window)->click();
 
     EXPECT_EQ(sitesListBytes(), c.saved);
     EXPECT_EQ(window->memoText(), text::decodeCodePage(c.saved)) << "the empty lines leave the box too";
@@ -120,11 +121,11 @@ TEST_F(ManiSiteTest, ABoxWithoutAFileStartsEmptyAndItsSaveCreatesTheFile)
     EXPECT_TRUE(window->memoText().isEmpty());
     window->show();
     typeAtEnd(QStringLiteral("a.com"));
-    QTest::keyClick(window->MoUrl, Qt::Key_Return);
-    QTest::keyClick(window->MoUrl, Qt::Key_Return);
+    QTest::keyClick(MoUrl(*window), Qt::Key_Return);
+    QTest::keyClick(MoUrl(*window), Qt::Key_Return);
     typeAtEnd(QStringLiteral("b.com"));
 
-    window->brnSave->click();
+    brnSave(*window)->click();
 
     EXPECT_EQ(sitesListBytes(), "a.com\r\nb.com");
     EXPECT_TRUE(boxes.isEmpty());
@@ -137,13 +138,13 @@ TEST_F(ManiSiteTest, CancelKeepsTheEditsAndWritesNothingUntilALaterSave)
     window->show();
     typeAtEnd(QStringLiteral("b.com"));
 
-    window->brnCanc->click();
+    brnCanc(*window)->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(sitesListBytes(), "a.com\r\n");
 
     window->show();
     EXPECT_EQ(window->memoText(), QStringLiteral("a.com\r\nb.com"));
-    window->brnSave->click();
+    brnSave(*window)->click();
     EXPECT_EQ(sitesListBytes(), "a.com\r\nb.com");
     EXPECT_TRUE(boxes.isEmpty());
 }
@@ -161,10 +162,10 @@ TEST_F(ManiSiteTest, AnUnwritableListShowsOneBoxAndKeepsTheWindowOpen)
 {
     ASSERT_TRUE(QDir(context.dataFolder.folderPath()).removeRecursively());
     createWindow();
-    window->MoUrl->setPlainText(QStringLiteral("a.com\n\nb.com\n"));
+    MoUrl(*window)->setPlainText(QStringLiteral("a.com\n\nb.com\n"));
     window->show();
 
-    window->brnSave->click();
+    brnSave(*window)->click();
 
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().contains(QStringLiteral("website.txt"))) << boxes.first().toStdString();
@@ -184,7 +185,7 @@ TEST_F(ManiSiteTest, FirstShownOnTheScreenCentreWithoutAMainWindowThenWhereItWas
     EXPECT_LE((window->frameGeometry().center() - centre).manhattanLength(), 2);
 
     window->move(10, 20);
-    window->brnCanc->click();
+    brnCanc(*window)->click();
     window->show();
     EXPECT_EQ(window->pos(), QPoint(10, 20));
 }

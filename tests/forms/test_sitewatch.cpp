@@ -161,7 +161,7 @@ TEST_F(SiteWatchTest, TrayItemQueriesEachValidListedSiteOnceInListOrder)
 
     EXPECT_EQ(watch().lastSummary().moved, QStringList({ "cd.test" }));
     EXPECT_TRUE(watch().summaryWindow()->isVisible());
-    EXPECT_EQ(watch().summaryWindow()->lblSummary->text(),
+    EXPECT_EQ(lblSummary(*watch().summaryWindow())->text(),
         "已查询 3 个站点。\n有变化：cd.test（百度收录）\n不是有效的域名，已跳过：not a site");
     EXPECT_EQ(window->captionBar()->title(), "Marovia");
     EXPECT_EQ(window->bsTrayIcon->toolTip(), "Marovia");
@@ -170,7 +170,7 @@ TEST_F(SiteWatchTest, TrayItemQueriesEachValidListedSiteOnceInListOrder)
     EXPECT_TRUE(errorBoxes.isEmpty());
 
     // "查看记录" opens the history at the site that moved.
-    watch().summaryWindow()->btnHistory->click();
+    btnHistory(*watch().summaryWindow())->click();
     EXPECT_TRUE(frmJilu->isVisible());
     ASSERT_NE(urlList(*frmJilu)->currentItem(), nullptr);
     EXPECT_EQ(urlList(*frmJilu)->currentItem()->text(), "cd.test");
@@ -277,7 +277,7 @@ TEST_F(SiteWatchTest, StopDuringThePauseEndsTheBatch)
 TEST_F(SiteWatchTest, TheSiteListEditorsButtonRunsTheBatch)
 {
     frmManiSite = new TfrmManiSite(context, window.get());
-    frmManiSite->btnQueryAll->click();
+    btnQueryAll(*frmManiSite)->click();
     frmManiSite = nullptr;
     EXPECT_EQ(sitesAsked(), QStringList({ "ab.test", "cd.test", "ef.test" }));
 }
@@ -287,22 +287,22 @@ TEST_F(SiteWatchTest, ScheduleDialogKeepsTheChoiceInItsOwnFile)
     TfrmSchedule* dialog = watch().scheduleDialog();
     window->N12Click();
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(dialog->rbOff->isChecked());
-    dialog->btnOk->click();
+    EXPECT_TRUE(rbOff(*dialog)->isChecked());
+    btnOk(*dialog)->click();
     EXPECT_FALSE(QFile::exists(context.schedulePath)) << "nothing set, nothing written";
 
     window->N12Click();
-    dialog->teAt->setTime(QTime(9, 15));
-    EXPECT_TRUE(dialog->rbDaily->isChecked());
-    dialog->btnOk->click();
+    teAt(*dialog)->setTime(QTime(9, 15));
+    EXPECT_TRUE(rbDaily(*dialog)->isChecked());
+    btnOk(*dialog)->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(watch().scheduleStore().schedule().at, QTime(9, 15));
 
     window->N12Click();
-    EXPECT_TRUE(dialog->rbDaily->isChecked());
-    EXPECT_EQ(dialog->teAt->time(), QTime(9, 15));
-    dialog->rbOff->setChecked(true);
-    dialog->btnOk->click();
+    EXPECT_TRUE(rbDaily(*dialog)->isChecked());
+    EXPECT_EQ(teAt(*dialog)->time(), QTime(9, 15));
+    rbOff(*dialog)->setChecked(true);
+    btnOk(*dialog)->click();
     EXPECT_FALSE(QFile::exists(context.schedulePath));
 }
 

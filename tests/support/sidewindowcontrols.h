@@ -4,7 +4,10 @@
 
 #include "IP/IP.h"
 #include "Jilu/Jilu.h"
+#include "ManiSite/ManiSite.h"
 #include "common/stringgrid.h"
+#include "sitewatch/batchsummary.h"
+#include "sitewatch/schedule.h"
 #include "support/controls.h"
 #include "whois/whois.h"
 
@@ -14,8 +17,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimeEdit>
 
 namespace marovia::forms {
 
@@ -77,6 +82,49 @@ inline QPushButton* btnExportCsv(TfrmJilu& w)
 inline QPushButton* btnSaveChart(TfrmJilu& w)
 {
     return builtControl<QPushButton>(w, "btnSaveChart");
+}
+
+inline QPlainTextEdit* MoUrl(const TfrmManiSite& w)
+{
+    return control<QPlainTextEdit>(w, "MoUrl");
+}
+inline QPushButton* brnSave(const TfrmManiSite& w)
+{
+    return control<QPushButton>(w, "brnSave");
+}
+inline QPushButton* brnCanc(const TfrmManiSite& w)
+{
+    return control<QPushButton>(w, "brnCanc");
+}
+inline QPushButton* btnQueryAll(const TfrmManiSite& w)
+{
+    return control<QPushButton>(w, "btnQueryAll");
+}
+
+inline QRadioButton* rbOff(const TfrmSchedule& w)
+{
+    return control<QRadioButton>(w, "rbOff");
+}
+inline QRadioButton* rbDaily(const TfrmSchedule& w)
+{
+    return control<QRadioButton>(w, "rbDaily");
+}
+inline QTimeEdit* teAt(const TfrmSchedule& w)
+{
+    return control<QTimeEdit>(w, "teAt");
+}
+inline QPushButton* btnOk(const TfrmSchedule& w)
+{
+    return control<QPushButton>(w, "btnOk");
+}
+
+inline QLabel* lblSummary(const TfrmBatchSummary& w)
+{
+    return control<QLabel>(w, "lblSummary");
+}
+inline QPushButton* btnHistory(const TfrmBatchSummary& w)
+{
+    return control<QPushButton>(w, "btnHistory");
 }
 
 // The About window's and the update notice's link to the maker's site.

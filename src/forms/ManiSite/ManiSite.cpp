@@ -5,6 +5,8 @@
 #include "mainFrm/mainFrm.h"
 #include "text/textfile.h"
 
+#include "ui_ManiSite.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -39,22 +41,20 @@ QString withoutEmptyLines(const QString& plainText)
 TfrmManiSite::TfrmManiSite(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
+    , ui(std::make_unique<Ui::TfrmManiSite>())
 {
-    ui.setupUi(clientArea());
+    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral("管理站点"));
     setClientSize(191, 330);
 
-    MoUrl = ui.MoUrl;
-    brnSave = ui.brnSave;
-    brnCanc = ui.brnCanc;
-    btnQueryAll = ui.btnQueryAll;
-
-    connect(brnSave, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnSaveClick));
-    connect(brnCanc, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnCancClick));
-    connect(btnQueryAll, &QPushButton::clicked, this, handler(this, &TfrmManiSite::btnQueryAllClick));
+    connect(ui->brnSave, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnSaveClick));
+    connect(ui->brnCanc, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnCancClick));
+    connect(ui->btnQueryAll, &QPushButton::clicked, this, handler(this, &TfrmManiSite::btnQueryAllClick));
     guarded([this] { FormCreate(); });
 }
+
+TfrmManiSite::~TfrmManiSite() = default;
 
 // The only read of the sites list: later openings show what the box held when hidden.
 void TfrmManiSite::FormCreate()
@@ -66,22 +66,22 @@ void TfrmManiSite::FormCreate()
 
 QString TfrmManiSite::memoText() const
 {
-    return MoUrl->toPlainText().replace(QLatin1Char('\n'), kFileLineBreak);
+    return ui->MoUrl->toPlainText().replace(QLatin1Char('\n'), kFileLineBreak);
 }
 
 void TfrmManiSite::setMemoText(const QString& text)
 {
     // The box turns CR LF, a lone CR and a lone LF alike into one line break.
-    MoUrl->setPlainText(text);
+    ui->MoUrl->setPlainText(text);
 }
 
 // The empty lines go first, from the box itself; a failed write leaves the window open.
 void TfrmManiSite::brnSaveClick()
 {
-    const QString plain = MoUrl->toPlainText();
+    const QString plain = ui->MoUrl->toPlainText();
     const QString cleaned = withoutEmptyLines(plain);
     if (cleaned != plain)
-        MoUrl->setPlainText(cleaned);
+        ui->MoUrl->setPlainText(cleaned);
     text::saveText(context_.dataFolder.sitesListPath(), memoText());
     close();
 }
@@ -110,7 +110,7 @@ void TfrmManiSite::setVisible(bool visible)
     SkinWindow::setVisible(visible);
     // A save by mouse leaves the focus on its button; typing belongs in the box.
     if (visible)
-        MoUrl->setFocus();
+        ui->MoUrl->setFocus();
 }
 
 void TfrmManiSite::placeCentred()

@@ -4,10 +4,11 @@
 #include "common/appcontext.h"
 #include "common/skinwindow.h"
 
-#include "ui_ManiSite.h"
+#include <memory>
 
-class QPlainTextEdit;
-class QPushButton;
+namespace Ui {
+class TfrmManiSite;
+}
 
 namespace marovia::forms {
 
@@ -15,6 +16,7 @@ class TfrmManiSite : public SkinWindow {
     Q_OBJECT
 public:
     explicit TfrmManiSite(const AppContext& context, QWidget* parent = nullptr);
+    ~TfrmManiSite() override;
 
     void FormCreate();
     void brnSaveClick();
@@ -30,16 +32,11 @@ public:
     // Centred on the main window the first time it is shown, where it was left afterwards.
     void setVisible(bool visible) override;
 
-    QPlainTextEdit* MoUrl;
-    QPushButton* brnSave;
-    QPushButton* brnCanc;
-    QPushButton* btnQueryAll;
-
 private:
     void placeCentred();
 
     const AppContext& context_;
-    Ui::TfrmManiSite ui;
+    std::unique_ptr<Ui::TfrmManiSite> ui;
     bool placed_ = false;
 };
 

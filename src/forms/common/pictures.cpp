@@ -1,18 +1,15 @@
 #include "common/pictures.h"
 
-#include <QApplication>
-#include <QIconEngine>
+#include "common/drawnicon.h"
+
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOption>
 
 #include <array>
 #include <functional>
-#include <map>
-#include <utility>
 
 namespace marovia::forms {
 namespace {
@@ -42,81 +39,10 @@ QPixmap paint(QSize size, qreal dpr, const Drawing& drawing)
     return pixmap;
 }
 
-// An icon drawn for every size and device pixel ratio it is asked for, so it stays sharp
-// at any scale; each size in device pixels is drawn once. The drawing works in units of the design size; it
-// is also told the width in device pixels, for pictures that show more detail when larger.
-class DrawnIconEngine : public QIconEngine {
-public:
-    using SizedDrawing = std::function<void(QPainter&, int devicePixels)>;
-
-    DrawnIconEngine(QSize designSize, SizedDrawing drawing, QList<QSize> sizes = {})
-        : designSize_(designSize)
-        , drawing_(std::move(drawing))
-        , sizes_(std::move(sizes))
-    {
-    }
-
-    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
-    QString key() const override { return QStringLiteral("marovia-drawn"); }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return sizes_; }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-        painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    // size is in device pixels.
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
-    {
-        if (size.isEmpty())
-            return {};
-        QPixmap pixmap = drawn(size);
-        if (mode != QIcon::Normal) {
-            QStyleOption option;
-            option.palette = QApplication::palette();
-            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
-        }
-        pixmap.setDevicePixelRatio(scale);
-        return pixmap;
-    }
-
-private:
-    // The window system asks for every offered size each time a window's icon is set;
-    // each size is drawn once.
-    QPixmap drawn(const QSize& size)
-    {
-        const auto key = std::make_pair(size.width(), size.height());
-        if (const auto found = drawn_.find(key); found != drawn_.end())
-            return found->second;
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.scale(
-                qreal(size.width()) / designSize_.width(), qreal(size.height()) / designSize_.height());
-            drawing_(painter, size.width());
-        }
-        drawn_.emplace(key, pixmap);
-        return pixmap;
-    }
-
-    QSize designSize_;
-    SizedDrawing drawing_;
-    QList<QSize> sizes_;
-    std::map<std::pair<int, int>, QPixmap> drawn_;
-};
-
-QIcon drawnIcon(void (*drawing)(QPainter&))
+// The toolbar's, the menu's and the warning mark's icons: 16 x 16 at every size.
+QIcon smallIcon(void (*drawing)(QPainter&))
 {
-    return QIcon(new DrawnIconEngine(QSize(16, 16), [drawing](QPainter& p, int) { drawing(p); }));
+    return drawnIcon(QSize(16, 16), [drawing](QPainter& p, int) { drawing(p); });
 }
 
 const QColor kBlue(0x2f, 0x6d, 0xb5);
@@ -278,7 +204,7 @@ QIcon programIconUpTo(int largestSize)
         if (size <= largestSize)
             sizes.append(QSize(size, size));
     }
-    return QIcon(new DrawnIconEngine(QSize(16, 16), drawProgramIcon, sizes));
+    return drawnIcon(QSize(16, 16), drawProgramIcon, sizes);
 }
 
 } // namespace
@@ -302,7 +228,7 @@ QIcon toolbarIcon(int index)
         = { drawSiteList, drawClock, drawGlobe, drawPin, drawHouse, drawInfo };
     if (index < 0 || index >= int(drawings.size()))
         return {};
-    return drawnIcon(drawings[std::size_t(index)]);
+    return smallIcon(drawings[std::size_t(index)]);
 }
 
 QIcon menuIcon(int index)
@@ -311,7 +237,7 @@ QIcon menuIcon(int index)
         = { drawWindow, drawHouse, drawInfo, drawUpgrade, drawExit };
     if (index < 0 || index >= int(drawings.size()))
         return {};
-    return drawnIcon(drawings[std::size_t(index)]);
+    return smallIcon(drawings[std::size_t(index)]);
 }
 
 QPixmap pageRankPicture(int n, qreal dpr)
@@ -364,7 +290,7 @@ void drawWarning(QPainter& p)
 
 QIcon warningIcon()
 {
-    static const QIcon icon = drawnIcon(drawWarning);
+    static const QIcon icon = smallIcon(drawWarning);
     return icon;
 }
 
@@ -381,7 +307,7 @@ QPixmap failedPageRankPicture(qreal dpr)
 
 QIcon captionIcon(CaptionGlyph glyph, const QColor& color)
 {
-    return QIcon(new DrawnIconEngine(QSize(16, 16), [glyph, color](QPainter& p, int) {
+    return drawnIcon(QSize(16, 16), [glyph, color](QPainter& p, int) {
         p.setPen(pen(color, 1.6));
         switch (glyph) {
         case CaptionGlyph::Minimize:
@@ -398,7 +324,7 @@ QIcon captionIcon(CaptionGlyph glyph, const QColor& color)
             p.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
             break;
         }
-    }));
+    });
 }
 
 } // namespace marovia::forms

@@ -4,6 +4,8 @@
 #include "common/errorbox.h"
 #include "common/placement.h"
 
+#include "ui_batchsummary.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -14,26 +16,25 @@ namespace marovia::forms {
 TfrmBatchSummary::TfrmBatchSummary(std::function<void()> openHistory, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , openHistory_(std::move(openHistory))
+    , ui(std::make_unique<Ui::TfrmBatchSummary>())
 {
-    ui.setupUi(clientArea());
+    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 查询全部站点"));
     setClientSize(260, 130);
 
-    lblSummary = ui.lblSummary;
-    btnHistory = ui.btnHistory;
-    btnClose = ui.btnClose;
-
-    connect(btnHistory, &QPushButton::clicked, this, [this] {
+    connect(ui->btnHistory, &QPushButton::clicked, this, [this] {
         close();
         guarded(openHistory_);
     });
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->btnClose, &QPushButton::clicked, this, &QWidget::close);
 }
+
+TfrmBatchSummary::~TfrmBatchSummary() = default;
 
 void TfrmBatchSummary::showSummary(const QString& text)
 {
-    lblSummary->setText(text);
+    ui->lblSummary->setText(text);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(centredPlacement(screen->availableGeometry(), frameGeometry().size()));
     show();

@@ -3,12 +3,12 @@
 
 #include "common/skinwindow.h"
 
-#include "ui_batchsummary.h"
-
 #include <functional>
+#include <memory>
 
-class QLabel;
-class QPushButton;
+namespace Ui {
+class TfrmBatchSummary;
+}
 
 namespace marovia::forms {
 
@@ -17,16 +17,13 @@ class TfrmBatchSummary : public SkinWindow {
 public:
     // openHistory: what "查看记录" does.
     TfrmBatchSummary(std::function<void()> openHistory, QWidget* parent = nullptr);
+    ~TfrmBatchSummary() override;
 
     void showSummary(const QString& text);
 
-    QLabel* lblSummary;
-    QPushButton* btnHistory;
-    QPushButton* btnClose;
-
 private:
     std::function<void()> openHistory_;
-    Ui::TfrmBatchSummary ui;
+    std::unique_ptr<Ui::TfrmBatchSummary> ui;
 };
 
 } // namespace marovia::forms

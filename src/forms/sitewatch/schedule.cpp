@@ -5,6 +5,8 @@
 #include "common/placement.h"
 #include "mainFrm/mainFrm.h"
 
+#include "ui_schedule.h"
+
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -16,27 +18,24 @@ TfrmSchedule::TfrmSchedule(const AppContext& context, watch::ScheduleStore& stor
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
     , store_(store)
+    , ui(std::make_unique<Ui::TfrmSchedule>())
 {
-    ui.setupUi(clientArea());
+    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 定时查询"));
     setClientSize(228, 128);
 
-    rbOff = ui.rbOff;
-    rbDaily = ui.rbDaily;
-    teAt = ui.teAt;
-    btnOk = ui.btnOk;
-    btnCancel = ui.btnCancel;
-
     // Picking a time means the daily choice.
-    connect(teAt, &QTimeEdit::timeChanged, rbDaily, [this] { rbDaily->setChecked(true); });
-    connect(btnOk, &QPushButton::clicked, this, handler(this, &TfrmSchedule::btnOkClick));
-    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->teAt, &QTimeEdit::timeChanged, ui->rbDaily, [this] { ui->rbDaily->setChecked(true); });
+    connect(ui->btnOk, &QPushButton::clicked, this, handler(this, &TfrmSchedule::btnOkClick));
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QWidget::close);
 }
+
+TfrmSchedule::~TfrmSchedule() = default;
 
 void TfrmSchedule::btnOkClick()
 {
-    const watch::DailySchedule chosen { rbDaily->isChecked() ? teAt->time() : QTime() };
+    const watch::DailySchedule chosen { ui->rbDaily->isChecked() ? ui->teAt->time() : QTime() };
     const watch::DailySchedule kept = store_.schedule();
     // Only a change is written: pressing OK on the kept choice leaves the file alone.
     if (chosen.at != kept.at)
@@ -51,11 +50,11 @@ void TfrmSchedule::showEvent(QShowEvent* event)
         return;
     const watch::DailySchedule kept = store_.schedule();
     {
-        const QSignalBlocker blocker(teAt);
+        const QSignalBlocker blocker(ui->teAt);
         if (kept.isOn())
-            teAt->setTime(kept.at);
+            ui->teAt->setTime(kept.at);
     }
-    (kept.isOn() ? rbDaily : rbOff)->setChecked(true);
+    (kept.isOn() ? ui->rbDaily : ui->rbOff)->setChecked(true);
     if (frmMain)
         move(centredPlacement(frmMain->frameGeometry(), frameGeometry().size()));
 }

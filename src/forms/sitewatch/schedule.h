@@ -5,11 +5,11 @@
 #include "common/skinwindow.h"
 #include "watch/schedule.h"
 
-#include "ui_schedule.h"
+#include <memory>
 
-class QPushButton;
-class QRadioButton;
-class QTimeEdit;
+namespace Ui {
+class TfrmSchedule;
+}
 
 namespace marovia::forms {
 
@@ -17,15 +17,10 @@ class TfrmSchedule : public SkinWindow {
     Q_OBJECT
 public:
     TfrmSchedule(const AppContext& context, watch::ScheduleStore& store, QWidget* parent = nullptr);
+    ~TfrmSchedule() override;
 
     // Keeps the choice and closes the window.
     void btnOkClick();
-
-    QRadioButton* rbOff;
-    QRadioButton* rbDaily;
-    QTimeEdit* teAt;
-    QPushButton* btnOk;
-    QPushButton* btnCancel;
 
 protected:
     // Each showing shows the schedule as it is kept, centred on the main window.
@@ -35,7 +30,7 @@ protected:
 private:
     const AppContext& context_;
     watch::ScheduleStore& store_;
-    Ui::TfrmSchedule ui;
+    std::unique_ptr<Ui::TfrmSchedule> ui;
 };
 
 } // namespace marovia::forms
