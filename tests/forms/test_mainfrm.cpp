@@ -177,17 +177,31 @@ TEST_F(MainWindowTest, MidnightGivesTheDateAlone)
         QStringList { "0/0,0/0,0/0,0/0,0/0,0/0,0/0,0,0,0,0," + date });
 }
 
-TEST_F(MainWindowTest, EmptyLabelAndCellLeaveTheirPlacesEmpty)
+// Before any run there are no answers: every count, rank and label place stays empty.
+TEST_F(MainWindowTest, EmptyAnswersLeaveTheirPlacesEmpty)
 {
     makeDataFolder("ab.test");
     open();
     window->txtUrl->setEditText("ab.test");
-    window->StringGD->setCells(1, 1, "5");
-    window->lblAlexaRank->setText("");
-    window->lblChinaRank->setText("9");
     window->SaveToFile("3");
     EXPECT_EQ(text::readLines(recordFile("ab.test")),
-        QStringList { "5/,/,/,/,/,/,/,3,0,,9," + data::dateTimeText(kAfternoon, QLocale::system()) });
+        QStringList { "/,/,/,/,/,/,/,3,0,,," + data::dateTimeText(kAfternoon, QLocale::system()) });
+}
+
+// The line holds what the run answered, whatever the display shows by the time it is written.
+TEST_F(MainWindowTest, TheRecordLineHoldsTheRunsAnswersNotTheDisplay)
+{
+    makeDataFolder("ab.test");
+    serveEverything();
+    open();
+    query("ab.test");
+    window->StringGD->setCells(1, 1, "5");
+    window->lblAlexaRank->setText("");
+    window->SouGouRankG->setProgress(3);
+    window->SaveToFile("6");
+    const QString line = QString::fromLatin1(kExpectedCounts) + ",6,85,1,234,12345,"
+        + data::dateTimeText(kAfternoon, QLocale::system());
+    EXPECT_EQ(text::readLines(recordFile("ab.test")), (QStringList { line, line }));
 }
 
 TEST_F(MainWindowTest, AnUnwritableRecordFileIsReportedAndTheRunEnds)

@@ -7,7 +7,9 @@
 #include "common/skinwindow.h"
 #include "common/stringgrid.h"
 
+#include "data/recordline.h"
 #include "lookups/outcome.h"
+#include "watch/moves.h"
 
 #include "ui_mainFrm.h"
 
@@ -38,6 +40,13 @@ enum class QueryRunEnd {
     Finished,
 };
 
+// What the running query, or the last one, has answered so far: the record line and the
+// batch take their values from here, never from the display.
+struct RunAnswers {
+    data::RecordValues values; // all but the PageRank text and the query time, which the saving adds
+    watch::LookupFailures failures;
+};
+
 class TfrmMain : public SkinWindow {
     Q_OBJECT
 public:
@@ -61,6 +70,7 @@ public:
     void stopQuery();
     void SaveToFile(const QString& pageRank);
     bool isQueryRunning() const { return running_; }
+    const RunAnswers& runAnswers() const { return answers_; }
     // During a run, and between the sites of a batch, the site box is disabled and the
     // query button reads "停   止".
     void setRunLocked(bool locked);
@@ -138,7 +148,6 @@ private:
     bool stopRequested() const;
     void showDefaultSite();
     void showRankText(QLabel* label, const lookups::Outcome<QString>& answer);
-    void countFailure(const QString& reason);
     void showRunNote(const QString& note);
     void saveListedSite(const QString& site, qint32 pageRank);
     QString sitePageAddress(const QString& site) const;
@@ -150,7 +159,7 @@ private:
     Ui::TfrmMain ui;
     bool running_ = false;
     net::FetchCancellation* cancellation_ = nullptr; // the running query's
-    int failedLookups_ = 0; // of the running query
+    RunAnswers answers_;
     bool trayAvailable_ = false;
     int updateChecks_ = 0;
     SiteWatch* siteWatch_ = nullptr;

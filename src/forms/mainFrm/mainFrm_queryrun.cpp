@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace marovia::forms {
 namespace {
 
@@ -74,6 +76,15 @@ const QString kQueryCaption = QStringLiteral("查   询");
 const QString kAllFailedNote = QStringLiteral("全部查询失败，未保存记录");
 constexpr int kLookupCount = 18;
 const QString kStopCaption = QStringLiteral("停   止");
+// The record line holds the Sogou rating as the gauge shows it.
+constexpr int kSogouRatingMin = 0;
+constexpr int kSogouRatingMax = 100;
+
+int failedLookupCount(const watch::LookupFailures& failures)
+{
+    return int(std::count(failures.counts.cbegin(), failures.counts.cend(), true)) + int(failures.pageRank)
+        + int(failures.sogouRank) + int(failures.alexaRank) + int(failures.chinaRank);
+}
 
 // For as long as it lives the window is locked for its run.
 class RunLock {
@@ -146,7 +157,7 @@ QueryRunEnd TfrmMain::runQuery()
     const net::FetchCancelScope cancelScope(cancellation);
     running_ = true;
     cancellation_ = &cancellation;
-    failedLookups_ = 0;
+    answers_ = {};
     const auto notRunning = qScopeGuard([this] {
         running_ = false;
         cancellation_ = nullptr;
@@ -162,7 +173,7 @@ QueryRunEnd TfrmMain::runQuery()
     if (!pageRank)
         return QueryRunEnd::Stopped;
     // A run in which nothing answered says so instead of recording a line of zeros.
-    if (failedLookups_ == kLookupCount) {
+    if (failedLookupCount(answers_.failures) == kLookupCount) {
         showRunNote(kAllFailedNote);
         return QueryRunEnd::AllFailed;
     }
@@ -201,7 +212,8 @@ bool TfrmMain::runCountQueries(const QString& site)
             = lookups::countQueryOutcome(rows[std::size_t(index)], context_.settings, site);
         if (stopRequested())
             return false;
-        countFailure(answer.reason);
+        answers_.values.counts[std::size_t(index)] = answer.value;
+        answers_.failures.counts[std::size_t(index)] = answer.failed();
         StringGD->setCells(countColumn(index), countRow(index), answer.value);
         StringGD->setCellFailure(countColumn(index), countRow(index), answer.reason);
         StringGD->repaintCell(countColumn(index), countRow(index));
@@ -216,7 +228,7 @@ std::optional<qint32> TfrmMain::showRanks(const QString& site)
     const lookups::Outcome<qint32> pageRank = lookups::pageRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
-    countFailure(pageRank.reason);
+    answers_.failures.pageRank = pageRank.failed();
     ImagePR->setPixmap(pageRankPictureFor(pageRank, ImagePR->devicePixelRatioF()));
     markFailure(ImagePR, pageRank.reason);
     if (!pageRank.failed())
@@ -227,7 +239,8 @@ std::optional<qint32> TfrmMain::showRanks(const QString& site)
     const lookups::Outcome<qint32> sogouRating = lookups::sogouRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
-    countFailure(sogouRating.reason);
+    answers_.values.sogouRating = std::clamp(sogouRating.value, kSogouRatingMin, kSogouRatingMax);
+    answers_.failures.sogouRank = sogouRating.failed();
     SouGouRankG->setProgress(sogouRating.value);
     markFailure(SouGouRankG, sogouRating.reason);
     fillWithPanelFace(SouGouRankG);
@@ -236,10 +249,14 @@ std::optional<qint32> TfrmMain::showRanks(const QString& site)
     const lookups::Outcome<QString> alexaRank = lookups::alexaRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
+    answers_.values.alexaRank = alexaRank.value;
+    answers_.failures.alexaRank = alexaRank.failed();
     showRankText(lblAlexaRank, alexaRank);
     const lookups::Outcome<QString> chinaRank = lookups::chinaRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
+    answers_.values.chinaRank = chinaRank.value;
+    answers_.failures.chinaRank = chinaRank.failed();
     showRankText(lblChinaRank, chinaRank);
     return pageRank.value;
 }
@@ -247,18 +264,11 @@ std::optional<qint32> TfrmMain::showRanks(const QString& site)
 // The rank labels grow with their text.
 void TfrmMain::showRankText(QLabel* label, const lookups::Outcome<QString>& answer)
 {
-    countFailure(answer.reason);
     label->setText(answer.value);
     markFailure(label, answer.reason);
     label->adjustSize();
     fillWithPanelFace(label);
     label->repaint();
-}
-
-void TfrmMain::countFailure(const QString& reason)
-{
-    if (!reason.isEmpty())
-        ++failedLookups_;
 }
 
 // The note under the ranks shows until the next run; the window grows to hold it.
@@ -285,17 +295,12 @@ void TfrmMain::saveListedSite(const QString& site, qint32 pageRank)
     }
 }
 
-// A record file that cannot be created or written is reported in the standard
-// error box rather than losing the line silently.
+// The line holds the run's answers as they arrived. A record file that cannot be created
+// or written is reported in the standard error box rather than losing the line silently.
 void TfrmMain::SaveToFile(const QString& pageRank)
 {
-    data::RecordValues values;
-    for (int index = 0; index < 14; ++index)
-        values.counts[std::size_t(index)] = StringGD->Cells(countColumn(index), countRow(index));
+    data::RecordValues values = answers_.values;
     values.pageRank = pageRank;
-    values.sogouRating = SouGouRankG->progress();
-    values.alexaRank = lblAlexaRank->text();
-    values.chinaRank = lblChinaRank->text();
     values.queryTime = data::dateTimeText(context_.now(), QLocale::system());
     data::appendRecordLine(
         context_.dataFolder.recordFilePath(txtUrl->currentText()), data::buildRecordLine(values));
