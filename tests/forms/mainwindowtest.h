@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "support/enginepages.h"
 #include "support/files.h"
+#include "support/mainwindowcontrols.h"
 #include "support/scriptedserver.h"
 #include "text/encoding.h"
 #include "text/textfile.h"

@@ -14,6 +14,7 @@
 #include "common/skin.h"
 #include "mainFrm/mainFrm.h"
 #include "programwindows.h"
+#include "support/mainwindowcontrols.h"
 #include "support/sidewindowcontrols.h"
 #include "text/textfile.h"
 #include "updata/updata.h"
@@ -164,7 +165,7 @@ int main(int argc, char** argv)
     }
 
     // The tray menu opens in the free space right of the history window.
-    QMenu* trayMenu = mainWindow.bsPmenu;
+    QMenu* trayMenu = bsPmenu(mainWindow);
     QObject::connect(trayMenu, &QMenu::aboutToHide, &app, [] {
         std::printf("menu closed\n");
         std::fflush(stdout);

@@ -12,6 +12,7 @@
 #include "mainFrm/mainFrm.h"
 #include "platform/platform.h"
 #include "programwindows.h"
+#include "support/mainwindowcontrols.h"
 #include "support/sidewindowcontrols.h"
 #include "text/textfile.h"
 #include "updata/updata.h"
@@ -280,7 +281,7 @@ TEST_F(KeyboardTest, RankDisplaysAreReadWithTheirValues)
 
 TEST_F(KeyboardTest, TrayMenuItemsAreReadByTheirCaptions)
 {
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(windows->main.bsPmenu);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(bsPmenu(windows->main));
     ASSERT_NE(menu, nullptr);
     QStringList names;
     for (int i = 0; i < menu->childCount(); ++i)

@@ -337,8 +337,8 @@ TEST_F(MainWindowTest, BrowserAddressesOfToolbarGridAndTray)
     window->txtUrl->setEditText(" ab.test&x=1");
     window->bsSkinSpeedButton4->click();
     window->StringGDDblClick();
-    window->N7->trigger();
-    window->N9->trigger();
+    trayItem(*window, "N7")->trigger();
+    trayItem(*window, "N9")->trigger();
     EXPECT_EQ(addresses,
         (QStringList { "http://maker.test", "http://maker.test/?domain=%20ab.test%26x%3D1",
             "http://maker.test/?domain=%20ab.test%26x%3D1", "http://maker.test", "http://maker.test" }));
@@ -359,8 +359,8 @@ TEST_F(MainWindowTest, ABrowserThatCannotStartIsReportedWithItsAddress)
     window->txtUrl->setEditText("ab.test");
     window->bsSkinSpeedButton4->click();
     window->StringGDDblClick();
-    window->N7->trigger();
-    window->N9->trigger();
+    trayItem(*window, "N7")->trigger();
+    trayItem(*window, "N9")->trigger();
     setBrowserFailureRecorder({});
     EXPECT_EQ(reported, addresses);
     EXPECT_EQ(reported,
@@ -392,7 +392,7 @@ TEST_F(MainWindowTest, TrayMenuMakesAFurtherAboutWindowThatTheToolbarShows)
     open();
     frmAbout = new TfrmAbout(context, window.get());
     TfrmAbout* first = frmAbout;
-    window->N8->trigger();
+    trayItem(*window, "N8")->trigger();
     TfrmAbout* second = frmAbout;
     ASSERT_NE(first, second);
     EXPECT_EQ(second->parentWidget(), window.get());
@@ -411,7 +411,25 @@ TEST_F(MainWindowTest, CloseRequestHidesTheWindowWhenThereIsATray)
     window->show();
     EXPECT_FALSE(window->close());
     EXPECT_FALSE(window->isVisible());
-    window->N6->trigger();
+    trayItem(*window, "N6")->trigger();
+    EXPECT_TRUE(window->isVisible());
+}
+
+// "打开工具" restores a minimised window; a double click on the icon only shows it.
+TEST_F(MainWindowTest, TrayOpenRestoresAMinimisedWindowAndADoubleClickLeavesItMinimised)
+{
+    makeDataFolder("");
+    open();
+    window->showMinimized();
+    emit bsTrayIcon(*window)->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized());
+    emit bsTrayIcon(*window)->activated(QSystemTrayIcon::Context);
+    EXPECT_TRUE(window->isMinimized());
+    trayItem(*window, "N6")->trigger();
+    EXPECT_FALSE(window->isMinimized());
+    window->hide();
+    emit bsTrayIcon(*window)->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -456,7 +474,7 @@ TEST_F(MainWindowTest, ACloseWhileTheCheckWaitsHidesTheWindowAndChecksAgain)
     server.setHandler([&](const Request&) {
         if (server.requests().size() == 1) {
             QTimer::singleShot(0, window.get(), [&] {
-                window->N6->trigger();
+                trayItem(*window, "N6")->trigger();
                 closedAgain = !window->close();
             });
         }
@@ -478,7 +496,7 @@ TEST_F(MainWindowTest, ExitDuringAQueryRunEndsTheProgramAfterTheRun)
     server.setHandler([this](const Request&) {
         const int index = int(server.requests().size()) - 1;
         if (index == 3)
-            window->N10->trigger();
+            trayItem(*window, "N10")->trigger();
         return queryRunPage(index);
     });
     window->txtUrl->setEditText("ab.test");

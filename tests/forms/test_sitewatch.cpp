@@ -12,6 +12,7 @@
 #include "sitewatch/sitewatch.h"
 #include "support/enginepages.h"
 #include "support/files.h"
+#include "support/mainwindowcontrols.h"
 #include "support/scriptedserver.h"
 #include "support/sidewindowcontrols.h"
 #include "text/encoding.h"
@@ -145,7 +146,7 @@ TEST_F(SiteWatchTest, TrayItemQueriesEachValidListedSiteOnceInListOrder)
     writeRecord("ab.test", recordLine(countsWithBaidu("1000"), yesterday));
     writeRecord("cd.test", recordLine(countsWithBaidu("500"), yesterday));
 
-    window->N11->trigger();
+    trayItem(*window, "N11")->trigger();
 
     EXPECT_EQ(sitesAsked(), QStringList({ "ab.test", "cd.test", "ef.test" }));
     ASSERT_EQ(seen.size(), 3 * kRequestsPerSite);
@@ -164,7 +165,7 @@ TEST_F(SiteWatchTest, TrayItemQueriesEachValidListedSiteOnceInListOrder)
     EXPECT_EQ(watch().summaryWindow()->lblSummary->text(),
         "已查询 3 个站点。\n有变化：cd.test（百度收录）\n不是有效的域名，已跳过：not a site");
     EXPECT_EQ(window->captionBar()->title(), "Marovia");
-    EXPECT_EQ(window->bsTrayIcon->toolTip(), "Marovia");
+    EXPECT_EQ(bsTrayIcon(*window)->toolTip(), "Marovia");
     EXPECT_EQ(window->btnQure->text(), "查   询");
     EXPECT_TRUE(window->txtUrl->isEnabled());
     EXPECT_TRUE(errorBoxes.isEmpty());
@@ -186,7 +187,7 @@ TEST_F(SiteWatchTest, WithATrayTheMessageOpensTheHistoryAtTheFirstMove)
     window->N11Click();
     EXPECT_EQ(watch().lastSummary().moved, QStringList({ "cd.test", "ef.test" }));
     EXPECT_FALSE(watch().summaryWindow()->isVisible()) << "the tray message tells it";
-    emit window->bsTrayIcon->messageClicked();
+    emit bsTrayIcon(*window)->messageClicked();
     EXPECT_TRUE(frmJilu->isVisible());
     ASSERT_NE(urlList(*frmJilu)->currentItem(), nullptr);
     EXPECT_EQ(urlList(*frmJilu)->currentItem()->text(), "cd.test");
@@ -222,11 +223,11 @@ TEST_F(SiteWatchTest, AnUnwritableRecordFileIsReportedAndTheBatchGoesOn)
 
 TEST_F(SiteWatchTest, ProgressShowsInTheTrayToolTip)
 {
-    window->bsTrayIcon->show();
+    bsTrayIcon(*window)->show();
     QStringList tips;
     server.setHandler([&](const Request&) {
         const int index = int(server.requests().size()) - 1;
-        tips << window->bsTrayIcon->toolTip();
+        tips << bsTrayIcon(*window)->toolTip();
         return queryRunPage(index % kRequestsPerSite);
     });
     window->N11Click();

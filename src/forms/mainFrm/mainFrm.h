@@ -15,13 +15,10 @@
 
 #include <optional>
 
-class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QMenu;
 class QPushButton;
-class QSystemTrayIcon;
 class QToolButton;
 
 namespace marovia::net {
@@ -30,6 +27,7 @@ class FetchCancellation;
 
 namespace marovia::forms {
 
+class ProgramTray;
 class SiteWatch;
 
 // How a query run ended.
@@ -124,16 +122,6 @@ public:
     QLabel* lblChinaRank;
     QLabel* lblQueryNote; // under the ranks: a run in which every lookup failed
 
-    QSystemTrayIcon* bsTrayIcon = nullptr;
-    QMenu* bsPmenu = nullptr;
-    QAction* N6 = nullptr;
-    QAction* N7 = nullptr;
-    QAction* N8 = nullptr;
-    QAction* N9 = nullptr;
-    QAction* N10 = nullptr;
-    QAction* N11 = nullptr; // "查询全部站点"
-    QAction* N12 = nullptr; // "定时查询…"
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -160,6 +148,7 @@ private:
     bool running_ = false;
     net::FetchCancellation* cancellation_ = nullptr; // the running query's
     RunAnswers answers_;
+    ProgramTray* tray_ = nullptr;
     bool trayAvailable_ = false;
     int updateChecks_ = 0;
     SiteWatch* siteWatch_ = nullptr;

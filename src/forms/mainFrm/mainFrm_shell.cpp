@@ -9,9 +9,9 @@
 #include "about/about.h"
 #include "common/browserstart.h"
 #include "common/errorbox.h"
-#include "common/pictures.h"
 #include "common/placement.h"
 #include "lookups/updatecheck.h"
+#include "mainFrm/trayicon.h"
 #include "net/pagefetch.h"
 #include "platform/platform.h"
 #include "sitewatch/sitewatch.h"
@@ -24,10 +24,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QSystemTrayIcon>
 
 namespace marovia::forms {
 
@@ -125,35 +123,17 @@ void TfrmMain::showWindow(QWidget* window)
 
 void TfrmMain::createTray()
 {
-    bsPmenu = new QMenu(this);
-    bsPmenu->setObjectName(QStringLiteral("bsPmenu"));
-    const auto addItem
-        = [this](const char* name, const QString& caption, int picture, void (TfrmMain::*slot)()) {
-              QAction* action = bsPmenu->addAction(picture < 0 ? QIcon() : menuIcon(picture), caption);
-              action->setObjectName(QLatin1String(name));
-              connect(action, &QAction::triggered, this, handler(this, slot));
-              return action;
-          };
-    N6 = addItem("N6", QStringLiteral("打开工具"), 0, &TfrmMain::N6Click);
-    N11 = addItem("N11", QStringLiteral("查询全部站点"), -1, &TfrmMain::N11Click);
-    N12 = addItem("N12", QStringLiteral("定时查询…"), -1, &TfrmMain::N12Click);
-    N7 = addItem("N7", QStringLiteral("访问官网"), 1, &TfrmMain::N7Click);
-    N8 = addItem("N8", QStringLiteral("关于软件"), 2, &TfrmMain::N8Click);
-    N9 = addItem("N9", QStringLiteral("在线升级"), 3, &TfrmMain::N9Click);
-    N10 = addItem("N10", QStringLiteral("退出程序"), 4, &TfrmMain::N10Click);
-
-    bsTrayIcon = new QSystemTrayIcon(programIcon(), this);
-    bsTrayIcon->setObjectName(QStringLiteral("bsTrayIcon"));
-    bsTrayIcon->setToolTip(QStringLiteral("Marovia"));
-    bsTrayIcon->setContextMenu(bsPmenu);
-    connect(bsTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
-            guarded([this] { bsTrayIconDblClick(); });
-    });
-    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
-    if (trayAvailable_)
-        bsTrayIcon->show();
-    siteWatch_ = new SiteWatch(context_, this, bsTrayIcon);
+    tray_ = new ProgramTray(this);
+    connect(tray_, &ProgramTray::openToolChosen, this, handler(this, &TfrmMain::N6Click));
+    connect(tray_, &ProgramTray::queryAllSitesChosen, this, handler(this, &TfrmMain::N11Click));
+    connect(tray_, &ProgramTray::scheduleChosen, this, handler(this, &TfrmMain::N12Click));
+    connect(tray_, &ProgramTray::visitSiteChosen, this, handler(this, &TfrmMain::N7Click));
+    connect(tray_, &ProgramTray::aboutChosen, this, handler(this, &TfrmMain::N8Click));
+    connect(tray_, &ProgramTray::updateChosen, this, handler(this, &TfrmMain::N9Click));
+    connect(tray_, &ProgramTray::quitChosen, this, handler(this, &TfrmMain::N10Click));
+    connect(tray_, &ProgramTray::doubleClicked, this, handler(this, &TfrmMain::bsTrayIconDblClick));
+    trayAvailable_ = tray_->showIfAvailable();
+    siteWatch_ = new SiteWatch(context_, this, tray_->icon());
 }
 
 void TfrmMain::N6Click()
