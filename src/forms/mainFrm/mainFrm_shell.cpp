@@ -10,6 +10,7 @@
 #include "common/browserstart.h"
 #include "common/errorbox.h"
 #include "common/placement.h"
+#include "data/folderpreparation.h"
 #include "lookups/updatecheck.h"
 #include "mainFrm/trayicon.h"
 #include "net/pagefetch.h"
@@ -22,8 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QScreen>
 
@@ -43,19 +42,12 @@ void TfrmMain::placeNearScreenCorner()
         move(bottomRightPlacement(screen->geometry().size(), frameGeometry().size(), QSize(50, 50)));
 }
 
-// At the first start the data folder and an empty sites list are made.
+// A sites list that cannot be read or made goes to the standard error box, and the start goes on.
 void TfrmMain::prepareDataFolder()
 {
-    const data::DataFolder& folder = context_.dataFolder;
-    folder.removeSaveLeftovers(context_.now());
-    if (QFileInfo(folder.folderPath()).isDir() && QFileInfo::exists(folder.sitesListPath())) {
-        txtUrl->addItems(text::readLines(folder.sitesListPath()));
-        txtUrl->setEditText(QString());
-        return;
-    }
-    QDir().mkpath(folder.folderPath());
-    QDir().mkpath(folder.recordFolderPath());
-    text::createEmptyFile(folder.sitesListPath());
+    const QStringList sites = data::prepareDataFolder(context_.dataFolder, context_.now());
+    txtUrl->addItems(sites);
+    txtUrl->setEditText(QString());
 }
 
 // Only the list is replaced; the text in the box stays as typed.
