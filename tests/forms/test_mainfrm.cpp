@@ -20,26 +20,26 @@ TEST_F(MainWindowTest, QueryRunShowsEachAnswerBeforeTheNextRequestAndRecordsTheL
     serveEverything();
     server.setHandler([this](const Request&) {
         const int index = int(server.requests().size()) - 1;
-        EXPECT_EQ(window->btnQure->text(), "停   止") << "request " << index;
-        EXPECT_FALSE(window->txtUrl->isEnabled()) << "request " << index;
+        EXPECT_EQ(queryButton->text(), "停   止") << "request " << index;
+        EXPECT_FALSE(siteBox->isEnabled()) << "request " << index;
         for (int earlier = 0; earlier < std::min(index, 14); ++earlier)
-            EXPECT_EQ(window->StringGD->Cells(cellColumn(earlier), cellRow(earlier)), countAnswer(earlier))
+            EXPECT_EQ(resultGrid->Cells(cellColumn(earlier), cellRow(earlier)), countAnswer(earlier))
                 << "request " << index;
         for (int later = index; later < 14; ++later)
-            EXPECT_EQ(window->StringGD->Cells(cellColumn(later), cellRow(later)), "") << "request " << index;
+            EXPECT_EQ(resultGrid->Cells(cellColumn(later), cellRow(later)), "") << "request " << index;
         return queryRunPage(index);
     });
 
     query("ab.test");
 
     EXPECT_EQ(server.requests().size(), 18u);
-    EXPECT_TRUE(window->btnQure->isEnabled());
-    EXPECT_TRUE(window->txtUrl->isEnabled());
-    EXPECT_FALSE(window->ImagePR->pixmap().isNull());
-    EXPECT_TRUE(window->SouGouRankG->isVisibleTo(window.get()));
-    EXPECT_EQ(window->SouGouRankG->progress(), 85);
-    EXPECT_EQ(window->lblAlexaRank->text(), "1,234");
-    EXPECT_EQ(window->lblChinaRank->text(), "12345");
+    EXPECT_TRUE(queryButton->isEnabled());
+    EXPECT_TRUE(siteBox->isEnabled());
+    EXPECT_FALSE(ImagePR(*window)->pixmap().isNull());
+    EXPECT_TRUE(SouGouRankG(*window)->isVisibleTo(window.get()));
+    EXPECT_EQ(SouGouRankG(*window)->progress(), 85);
+    EXPECT_EQ(lblAlexaRank(*window)->text(), "1,234");
+    EXPECT_EQ(lblChinaRank(*window)->text(), "12345");
     const QString line = QString::fromLatin1(kExpectedCounts) + ",6,85,1,234,12345,"
         + data::dateTimeText(kAfternoon, QLocale::system());
     EXPECT_EQ(fileBytes(recordFile("ab.test")), text::encodeCodePage(line + "\r\n"));
@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, EmptyOrMalformedSiteTextPutsTheDefaultSiteAndAsksNothing)
     for (const char* text :
         { "", "localhost", "http://ab.test", "ab.test/", " ab.test", "a.test", "1.2.3.4" }) {
         query(text);
-        EXPECT_EQ(window->txtUrl->currentText(), "maker.test") << text;
+        EXPECT_EQ(siteBox->currentText(), "maker.test") << text;
     }
     EXPECT_TRUE(server.requests().empty());
 }
@@ -65,22 +65,22 @@ TEST_F(MainWindowTest, ClearingHappensOnlyWhenTheFirstCellHoldsText)
     open();
     serveEverything();
     query("ab.test");
-    ASSERT_EQ(window->StringGD->Cells(1, 1), countAnswer(0));
+    ASSERT_EQ(resultGrid->Cells(1, 1), countAnswer(0));
 
     query("not a domain"); // clears, then stops
     for (int index = 0; index < 14; ++index)
-        EXPECT_EQ(window->StringGD->Cells(cellColumn(index), cellRow(index)), "");
-    EXPECT_FALSE(window->ImagePR->isVisibleTo(window.get()));
-    EXPECT_FALSE(window->SouGouRankG->isVisibleTo(window.get()));
-    EXPECT_EQ(window->lblAlexaRank->text(), "");
+        EXPECT_EQ(resultGrid->Cells(cellColumn(index), cellRow(index)), "");
+    EXPECT_FALSE(ImagePR(*window)->isVisibleTo(window.get()));
+    EXPECT_FALSE(SouGouRankG(*window)->isVisibleTo(window.get()));
+    EXPECT_EQ(lblAlexaRank(*window)->text(), "");
 
     // With cell (1, 1) empty nothing is cleared: a value in another cell stays
     // until the run overwrites it.
-    window->StringGD->setCells(2, 7, "stale");
-    window->lblChinaRank->setText("stale");
+    resultGrid->setCells(2, 7, "stale");
+    lblChinaRank(*window)->setText("stale");
     query("");
-    EXPECT_EQ(window->StringGD->Cells(2, 7), "stale");
-    EXPECT_EQ(window->lblChinaRank->text(), "stale");
+    EXPECT_EQ(resultGrid->Cells(2, 7), "stale");
+    EXPECT_EQ(lblChinaRank(*window)->text(), "stale");
 }
 
 // Everything painted on one widget since the recorder was made.
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, AnswersAndTheClearingArePaintedAtOnce)
     open();
     window->show();
     serveEverything();
-    StringGrid* grid = window->StringGD;
+    StringGrid* grid = resultGrid;
     auto cellRect
         = [grid](int index) { return grid->visualItemRect(grid->item(cellRow(index), cellColumn(index))); };
     auto recorder = std::make_unique<PaintRecorder>(grid->viewport());
@@ -130,9 +130,9 @@ TEST_F(MainWindowTest, ClearingIsOnTheScreenBeforeTheRunsFirstRequest)
     serveEverything();
     query("ab.test");
 
-    StringGrid* grid = window->StringGD;
+    StringGrid* grid = resultGrid;
     PaintRecorder onGrid(grid->viewport());
-    PaintRecorder onPicture(window->bsSkinPanel1);
+    PaintRecorder onPicture(bsSkinPanel1(*window));
     int index = 0;
     server.setHandler([&](const Request&) {
         if (index == 0) {
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, ClearingIsOnTheScreenBeforeTheRunsFirstRequest)
                 const QRect rect = grid->visualItemRect(grid->item(cellRow(cell), cellColumn(cell)));
                 EXPECT_TRUE(onGrid.painted.contains(rect)) << cell;
             }
-            EXPECT_TRUE(onPicture.painted.contains(window->ImagePR->geometry())) << "the hidden picture";
+            EXPECT_TRUE(onPicture.painted.contains(ImagePR(*window)->geometry())) << "the hidden picture";
         }
         const int current = index++;
         return queryRunPage(current);
@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, EmptyAnswersLeaveTheirPlacesEmpty)
 {
     makeDataFolder("ab.test");
     open();
-    window->txtUrl->setEditText("ab.test");
+    siteBox->setEditText("ab.test");
     window->SaveToFile("3");
     EXPECT_EQ(text::readLines(recordFile("ab.test")),
         QStringList { "/,/,/,/,/,/,/,3,0,,," + data::dateTimeText(kAfternoon, QLocale::system()) });
@@ -195,9 +195,9 @@ TEST_F(MainWindowTest, TheRecordLineHoldsTheRunsAnswersNotTheDisplay)
     serveEverything();
     open();
     query("ab.test");
-    window->StringGD->setCells(1, 1, "5");
-    window->lblAlexaRank->setText("");
-    window->SouGouRankG->setProgress(3);
+    resultGrid->setCells(1, 1, "5");
+    lblAlexaRank(*window)->setText("");
+    SouGouRankG(*window)->setProgress(3);
     window->SaveToFile("6");
     const QString line = QString::fromLatin1(kExpectedCounts) + ",6,85,1,234,12345,"
         + data::dateTimeText(kAfternoon, QLocale::system());
@@ -214,8 +214,8 @@ TEST_F(MainWindowTest, AnUnwritableRecordFileIsReportedAndTheRunEnds)
     query("ab.test");
     ASSERT_EQ(errorBoxes.size(), 1);
     EXPECT_TRUE(errorBoxes.first().contains("ab.test.txt")) << errorBoxes.first().toStdString();
-    EXPECT_TRUE(window->btnQure->isEnabled());
-    EXPECT_TRUE(window->txtUrl->isEnabled());
+    EXPECT_TRUE(queryButton->isEnabled());
+    EXPECT_TRUE(siteBox->isEnabled());
 }
 
 TEST_F(MainWindowTest, FirstStartMakesTheDataFolderAndAnEmptySitesList)
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, FirstStartMakesTheDataFolderAndAnEmptySitesList)
     EXPECT_TRUE(QFileInfo(context.dataFolder.recordFolderPath()).isDir());
     EXPECT_EQ(fileBytes(context.dataFolder.sitesListPath()), QByteArray());
     EXPECT_TRUE(QFile::exists(context.dataFolder.sitesListPath()));
-    EXPECT_EQ(window->txtUrl->count(), 0);
+    EXPECT_EQ(siteBox->count(), 0);
     EXPECT_TRUE(errorBoxes.isEmpty());
 }
 
@@ -255,10 +255,10 @@ TEST_F(MainWindowTest, SitesListIsReadWithEachByteOrderMark)
     for (const auto& list : lists) {
         makeDataFolder(list.bytes);
         open();
-        ASSERT_EQ(window->txtUrl->count(), 2) << list.name;
-        EXPECT_EQ(window->txtUrl->itemText(0), "a.test") << list.name;
-        EXPECT_EQ(window->txtUrl->itemText(1), u"好"_qs) << list.name;
-        EXPECT_EQ(window->txtUrl->currentText(), "") << list.name;
+        ASSERT_EQ(siteBox->count(), 2) << list.name;
+        EXPECT_EQ(siteBox->itemText(0), "a.test") << list.name;
+        EXPECT_EQ(siteBox->itemText(1), u"好"_qs) << list.name;
+        EXPECT_EQ(siteBox->currentText(), "") << list.name;
     }
 }
 
@@ -293,19 +293,19 @@ TEST_F(MainWindowTest, StartRemovesLeftoversOfInterruptedSaves)
     open();
     for (const auto& file : files)
         EXPECT_EQ(QFile::exists(file.path), !file.removed) << file.path.toStdString();
-    EXPECT_EQ(window->txtUrl->count(), 1);
+    EXPECT_EQ(siteBox->count(), 1);
 }
 
 TEST_F(MainWindowTest, ActivationReloadsTheListAndKeepsTheTypedText)
 {
     makeDataFolder("a.test");
     open();
-    window->txtUrl->setEditText("typed.test");
+    siteBox->setEditText("typed.test");
     writeFile(context.dataFolder.sitesListPath(), "x.test\r\ny.test\r\nz.test\r\n");
     window->FormActivate();
-    ASSERT_EQ(window->txtUrl->count(), 3);
-    EXPECT_EQ(window->txtUrl->itemText(2), "z.test");
-    EXPECT_EQ(window->txtUrl->currentText(), "typed.test");
+    ASSERT_EQ(siteBox->count(), 3);
+    EXPECT_EQ(siteBox->itemText(2), "z.test");
+    EXPECT_EQ(siteBox->currentText(), "typed.test");
 }
 
 TEST_F(MainWindowTest, ActivationWithoutSitesListShowsOneBoxAndAnEmptyList)
@@ -319,7 +319,7 @@ TEST_F(MainWindowTest, ActivationWithoutSitesListShowsOneBoxAndAnEmptyList)
     errorBoxes.clear();
     guarded([this] { window->FormActivate(); });
     EXPECT_EQ(errorBoxes.size(), 1);
-    EXPECT_EQ(window->txtUrl->count(), 0);
+    EXPECT_EQ(siteBox->count(), 0);
 }
 
 TEST(Placement, BottomRightCornerSitsFiftyPixelsFromTheScreens)
@@ -332,10 +332,10 @@ TEST_F(MainWindowTest, BrowserAddressesOfToolbarGridAndTray)
     context.settings.makerHost = QStringLiteral("maker.test");
     makeDataFolder("");
     open();
-    window->bsSkinSpeedButton4->click();
+    bsSkinSpeedButton4(*window)->click();
     window->StringGDDblClick(); // nothing with an empty site box
-    window->txtUrl->setEditText(" ab.test&x=1");
-    window->bsSkinSpeedButton4->click();
+    siteBox->setEditText(" ab.test&x=1");
+    bsSkinSpeedButton4(*window)->click();
     window->StringGDDblClick();
     trayItem(*window, "N7")->trigger();
     trayItem(*window, "N9")->trigger();
@@ -356,8 +356,8 @@ TEST_F(MainWindowTest, ABrowserThatCannotStartIsReportedWithItsAddress)
     });
     QStringList reported;
     setBrowserFailureRecorder([&](const QString& address) { reported << address; });
-    window->txtUrl->setEditText("ab.test");
-    window->bsSkinSpeedButton4->click();
+    siteBox->setEditText("ab.test");
+    bsSkinSpeedButton4(*window)->click();
     window->StringGDDblClick();
     trayItem(*window, "N7")->trigger();
     trayItem(*window, "N9")->trigger();
@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, TrayMenuMakesAFurtherAboutWindowThatTheToolbarShows)
     EXPECT_EQ(second->parentWidget(), window.get());
     EXPECT_TRUE(second->isVisible());
     second->hide();
-    window->bsSkinSpeedButton5->click();
+    bsSkinSpeedButton5(*window)->click();
     EXPECT_TRUE(second->isVisible());
     EXPECT_FALSE(first->isVisible());
 }
@@ -499,8 +499,8 @@ TEST_F(MainWindowTest, ExitDuringAQueryRunEndsTheProgramAfterTheRun)
             trayItem(*window, "N10")->trigger();
         return queryRunPage(index);
     });
-    window->txtUrl->setEditText("ab.test");
-    QTimer::singleShot(0, window->btnQure, &QPushButton::click);
+    siteBox->setEditText("ab.test");
+    QTimer::singleShot(0, queryButton, &QPushButton::click);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(server.requests().size(), 18u);
     EXPECT_EQ(text::readLines(recordFile("ab.test")).size(), 1);

@@ -3,23 +3,22 @@
 // toolbar that opens the side windows.
 
 #include "common/appcontext.h"
-#include "common/gauge.h"
 #include "common/skinwindow.h"
-#include "common/stringgrid.h"
 
 #include "data/recordline.h"
 #include "lookups/outcome.h"
 #include "watch/moves.h"
 
-#include "ui_mainFrm.h"
+#include <QStringList>
 
+#include <memory>
 #include <optional>
 
-class QComboBox;
-class QFrame;
 class QLabel;
-class QPushButton;
-class QToolButton;
+
+namespace Ui {
+class TfrmMain;
+}
 
 namespace marovia::net {
 class FetchCancellation;
@@ -49,6 +48,7 @@ class TfrmMain : public SkinWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(const AppContext& context, QWidget* parent = nullptr);
+    ~TfrmMain() override;
 
     // The result grid's first column width and its fixed texts.
     void layoutGrid();
@@ -69,6 +69,8 @@ public:
     void SaveToFile(const QString& pageRank);
     bool isQueryRunning() const { return running_; }
     const RunAnswers& runAnswers() const { return answers_; }
+    // The site box's list: the sites list as last loaded.
+    QStringList siteBoxList() const;
     // During a run, and between the sites of a batch, the site box is disabled and the
     // query button reads "停   止".
     void setRunLocked(bool locked);
@@ -98,30 +100,6 @@ public:
     // The batch of every listed site and its daily schedule.
     SiteWatch* siteWatch() const { return siteWatch_; }
 
-    QFrame* bsSkinPanel5;
-    QToolButton* btnSite;
-    QToolButton* bsSkinSpeedButton1;
-    QToolButton* bsSkinSpeedButton2;
-    QToolButton* bsSkinSpeedButton3;
-    QToolButton* bsSkinSpeedButton4;
-    QToolButton* bsSkinSpeedButton5;
-    QComboBox* txtUrl;
-    QPushButton* btnQure;
-    StringGrid* StringGD;
-    QFrame* bsSkinPanel1;
-    QLabel* bsSkinStdLabel1;
-    QLabel* ImagePR;
-    QFrame* bsSkinPanel2;
-    QLabel* bsSkinStdLabel2;
-    Gauge* SouGouRankG;
-    QFrame* bsSkinPanel3;
-    QLabel* bsSkinStdLabel3;
-    QLabel* lblAlexaRank;
-    QFrame* bsSkinPanel4;
-    QLabel* bsSkinStdLabel4;
-    QLabel* lblChinaRank;
-    QLabel* lblQueryNote; // under the ranks: a run in which every lookup failed
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -144,7 +122,7 @@ private:
     void showWindow(QWidget* window);
 
     const AppContext& context_;
-    Ui::TfrmMain ui;
+    std::unique_ptr<Ui::TfrmMain> ui_;
     bool running_ = false;
     net::FetchCancellation* cancellation_ = nullptr; // the running query's
     RunAnswers answers_;

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "sitewatch/sitewatch.h"
 #include "text/textfile.h"
+#include "ui_mainFrm.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
 
@@ -46,18 +47,18 @@ void TfrmMain::placeNearScreenCorner()
 void TfrmMain::prepareDataFolder()
 {
     const QStringList sites = data::prepareDataFolder(context_.dataFolder, context_.now());
-    txtUrl->addItems(sites);
-    txtUrl->setEditText(QString());
+    ui_->txtUrl->addItems(sites);
+    ui_->txtUrl->setEditText(QString());
 }
 
 // Only the list is replaced; the text in the box stays as typed.
 void TfrmMain::FormActivate()
 {
-    const QString typed = txtUrl->currentText();
-    txtUrl->clear();
-    txtUrl->setEditText(typed);
-    txtUrl->addItems(text::readLines(context_.dataFolder.sitesListPath()));
-    txtUrl->setEditText(typed);
+    const QString typed = ui_->txtUrl->currentText();
+    ui_->txtUrl->clear();
+    ui_->txtUrl->setEditText(typed);
+    ui_->txtUrl->addItems(text::readLines(context_.dataFolder.sitesListPath()));
+    ui_->txtUrl->setEditText(typed);
 }
 
 QString TfrmMain::sitePageAddress(const QString& site) const
@@ -93,13 +94,13 @@ void TfrmMain::bsSkinSpeedButton5Click()
 
 void TfrmMain::bsSkinSpeedButton4Click()
 {
-    const QString site = txtUrl->currentText();
+    const QString site = ui_->txtUrl->currentText();
     startBrowser(site.isEmpty() ? context_.settings.makerAddress() : sitePageAddress(site));
 }
 
 void TfrmMain::StringGDDblClick()
 {
-    const QString site = txtUrl->currentText();
+    const QString site = ui_->txtUrl->currentText();
     if (!site.isEmpty())
         startBrowser(sitePageAddress(site));
 }

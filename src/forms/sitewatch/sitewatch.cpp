@@ -6,10 +6,8 @@
 #include "sitewatch/batchsummary.h"
 #include "sitewatch/schedule.h"
 
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QListWidget>
-#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
@@ -63,12 +61,9 @@ void SiteWatch::queryAllSites()
         return;
     // The saving of each run looks at the site box's list, so it holds the list as saved now.
     window_->FormActivate();
-    QStringList sites;
-    for (int i = 0; i < window_->txtUrl->count(); ++i)
-        sites << window_->txtUrl->itemText(i);
     showBatchLock(true);
     const auto unlock = qScopeGuard([this] { showBatchLock(false); });
-    summary_ = batch_.run(watch::planBatch(sites));
+    summary_ = batch_.run(watch::planBatch(window_->siteBoxList()));
     showSummary();
 }
 
