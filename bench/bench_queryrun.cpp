@@ -8,6 +8,7 @@
 #include "common/appcontext.h"
 #include "common/errorbox.h"
 #include "mainFrm/mainFrm.h"
+#include "support/mainwindowcontrols.h"
 #include "text/textfile.h"
 
 #include <QComboBox>
@@ -45,10 +46,11 @@ void queryRun(benchmark::State& state)
     forms::TfrmMain window(context);
     window.show();
     QCoreApplication::processEvents();
-    window.txtUrl->setEditText(QString::fromLatin1(kBenchSite));
+    txtUrl(window)->setEditText(QString::fromLatin1(kBenchSite));
+    QPushButton* const query = btnQure(window);
 
     for (auto _ : state)
-        window.btnQure->click();
+        query->click();
 
     forms::setErrorBoxRecorder({});
     const QStringList lines
@@ -56,7 +58,7 @@ void queryRun(benchmark::State& state)
     if (!errors.isEmpty())
         state.SkipWithError(qPrintable(errors.front()));
     else if (lines.size() != qsizetype(state.iterations())
-        || window.StringGD->Cells(1, 1) != QLatin1String("1000")
+        || StringGD(window)->Cells(1, 1) != QLatin1String("1000")
         || server.requests().size() != 18 * std::size_t(state.iterations()))
         state.SkipWithError("the query run did not get every answer");
 }

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "programwindows.h"
 #include "shownprobe.h"
+#include "support/mainwindowcontrols.h"
 #include "text/textfile.h"
 
 #include <QApplication>
@@ -91,9 +92,9 @@ void afterShown()
         return;
     }
     if (qEnvironmentVariable("MAROVIA_BENCH_MODE") == QLatin1String("query")) {
-        frmMain->txtUrl->setEditText(qEnvironmentVariable("MAROVIA_BENCH_SITE"));
-        frmMain->btnQure->click();
-        std::printf("ran %s\n", qPrintable(frmMain->StringGD->Cells(1, 1)));
+        txtUrl(*frmMain)->setEditText(qEnvironmentVariable("MAROVIA_BENCH_SITE"));
+        btnQure(*frmMain)->click();
+        std::printf("ran %s\n", qPrintable(StringGD(*frmMain)->Cells(1, 1)));
         std::fflush(stdout);
     }
     if (qEnvironmentVariable("MAROVIA_BENCH_MODE") == QLatin1String("batch"))

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "support/enginepages.h"
 #include "support/files.h"
+#include "support/mainwindowcontrols.h"
 #include "support/scriptedserver.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
@@ -120,13 +121,16 @@ protected:
     TfrmMain& open()
     {
         window = std::make_unique<TfrmMain>(context);
+        siteBox = txtUrl(*window);
+        queryButton = btnQure(*window);
+        resultGrid = StringGD(*window);
         return *window;
     }
 
     TfrmMain& query(const QString& site)
     {
-        window->txtUrl->setEditText(site);
-        window->btnQure->click();
+        siteBox->setEditText(site);
+        queryButton->click();
         return *window;
     }
 
@@ -147,6 +151,10 @@ protected:
     QStringList errorBoxes;
     QStringList addresses;
     std::unique_ptr<TfrmMain> window;
+    // The window's most used controls, found once it is open.
+    QComboBox* siteBox = nullptr;
+    QPushButton* queryButton = nullptr;
+    StringGrid* resultGrid = nullptr;
 };
 
 } // namespace

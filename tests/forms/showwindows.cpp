@@ -14,6 +14,7 @@
 #include "common/skin.h"
 #include "mainFrm/mainFrm.h"
 #include "programwindows.h"
+#include "support/mainwindowcontrols.h"
 #include "support/sidewindowcontrols.h"
 #include "text/textfile.h"
 #include "updata/updata.h"
@@ -84,15 +85,16 @@ void fillMain(TfrmMain& w, const Settings& settings)
         { "305,112", "7,020" }, { "88,600", "2,115" }, { "41,900", "960" }, { "27,300", "1,884" } };
     for (int row = 1; row <= 7; ++row)
         for (int col = 1; col <= 2; ++col)
-            w.StringGD->setCells(col, row, QString::fromLatin1(counts[row - 1][col - 1]));
-    w.txtUrl->addItems({ settings.makerHost, QStringLiteral("example.com"), QStringLiteral("站点.example") });
-    w.txtUrl->setEditText(settings.makerHost);
-    w.txtUrl->lineEdit()->setCursorPosition(0);
-    w.ImagePR->setPixmap(pageRankPicture(6));
-    w.SouGouRankG->setProgress(85);
-    w.SouGouRankG->show();
-    w.lblAlexaRank->setText(QStringLiteral("35,821"));
-    w.lblChinaRank->setText(QStringLiteral("子网站不参与排名"));
+            StringGD(w)->setCells(col, row, QString::fromLatin1(counts[row - 1][col - 1]));
+    QComboBox* const siteBox = txtUrl(w);
+    siteBox->addItems({ settings.makerHost, QStringLiteral("example.com"), QStringLiteral("站点.example") });
+    siteBox->setEditText(settings.makerHost);
+    siteBox->lineEdit()->setCursorPosition(0);
+    ImagePR(w)->setPixmap(pageRankPicture(6));
+    SouGouRankG(w)->setProgress(85);
+    SouGouRankG(w)->show();
+    lblAlexaRank(w)->setText(QStringLiteral("35,821"));
+    lblChinaRank(w)->setText(QStringLiteral("子网站不参与排名"));
 }
 
 // The history comes from a sample sites list and record file, shown by the window's own
@@ -164,7 +166,7 @@ int main(int argc, char** argv)
     }
 
     // The tray menu opens in the free space right of the history window.
-    QMenu* trayMenu = mainWindow.bsPmenu;
+    QMenu* trayMenu = bsPmenu(mainWindow);
     QObject::connect(trayMenu, &QMenu::aboutToHide, &app, [] {
         std::printf("menu closed\n");
         std::fflush(stdout);

@@ -10,6 +10,7 @@
 #include "data/recordline.h"
 #include "mainFrm/mainFrm.h"
 #include "support/files.h"
+#include "support/mainwindowcontrols.h"
 #include "support/scriptedserver.h"
 #include "support/sidewindowcontrols.h"
 #include "text/encoding.h"
@@ -318,16 +319,18 @@ TEST_P(DataFolderFault, ARecordLineThatCannotBeWrittenLeavesTheFileWholeAndTheRu
     mainWindow = std::make_unique<TfrmMain>(context);
     BREAK_VOLUME_OR_SKIP();
 
-    mainWindow->txtUrl->setEditText(QStringLiteral("ab.test"));
-    mainWindow->btnQure->click();
+    QComboBox* const siteBox = txtUrl(*mainWindow);
+    siteBox->setEditText(QStringLiteral("ab.test"));
+    QPushButton* const queryButton = btnQure(*mainWindow);
+    queryButton->click();
 
     EXPECT_TRUE(oneBoxNaming(recordFile("ab.test")));
     EXPECT_EQ(fileBytes(recordFile("ab.test")), old);
-    EXPECT_TRUE(mainWindow->btnQure->isEnabled());
-    EXPECT_TRUE(mainWindow->txtUrl->isEnabled());
+    EXPECT_TRUE(queryButton->isEnabled());
+    EXPECT_TRUE(siteBox->isEnabled());
 
     volume->heal();
-    mainWindow->btnQure->click();
+    queryButton->click();
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(fileBytes(recordFile("ab.test")),
         old

@@ -12,6 +12,7 @@
 #include "mainFrm/mainFrm.h"
 #include "platform/platform.h"
 #include "programwindows.h"
+#include "support/mainwindowcontrols.h"
 #include "support/sidewindowcontrols.h"
 #include "text/textfile.h"
 #include "updata/updata.h"
@@ -271,22 +272,23 @@ TEST_F(KeyboardTest, NoControlIsLeftWithoutAName)
 TEST_F(KeyboardTest, RankDisplaysAreReadWithTheirValues)
 {
     TfrmMain& main = windows->main;
-    main.lblAlexaRank->setText(QStringLiteral("35,821"));
-    EXPECT_EQ(accessibleName(main.lblAlexaRank), QStringLiteral("AlexaRank 35,821"));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(main.lblAlexaRank)->text(QAccessible::Value),
-        QStringLiteral("35,821"));
-    main.lblChinaRank->setText(QStringLiteral("子网站不参与排名"));
-    EXPECT_EQ(accessibleName(main.lblChinaRank), QStringLiteral("ChinaRank 子网站不参与排名"));
+    QLabel* const alexaRank = lblAlexaRank(main);
+    alexaRank->setText(QStringLiteral("35,821"));
+    EXPECT_EQ(accessibleName(alexaRank), QStringLiteral("AlexaRank 35,821"));
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(alexaRank)->text(QAccessible::Value), QStringLiteral("35,821"));
+    lblChinaRank(main)->setText(QStringLiteral("子网站不参与排名"));
+    EXPECT_EQ(accessibleName(lblChinaRank(main)), QStringLiteral("ChinaRank 子网站不参与排名"));
 
-    main.SouGouRankG->setProgress(85);
-    QAccessibleInterface* gauge = QAccessible::queryAccessibleInterface(main.SouGouRankG);
+    SouGouRankG(main)->setProgress(85);
+    QAccessibleInterface* gauge = QAccessible::queryAccessibleInterface(SouGouRankG(main));
     ASSERT_NE(gauge->valueInterface(), nullptr);
     EXPECT_EQ(gauge->valueInterface()->currentValue().toInt(), 85);
 }
 
 TEST_F(KeyboardTest, TrayMenuItemsAreReadByTheirCaptions)
 {
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(windows->main.bsPmenu);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(bsPmenu(windows->main));
     ASSERT_NE(menu, nullptr);
     QStringList names;
     for (int i = 0; i < menu->childCount(); ++i)
@@ -383,8 +385,8 @@ TEST_F(KeyboardTest, EscapeHidesEachSideWindowButNotTheMainWindow)
         EXPECT_TRUE(window->isHidden());
     }
     showActive(&windows->main);
-    windows->main.txtUrl->setFocus();
-    QTest::keyClick(windows->main.txtUrl, Qt::Key_Escape);
+    txtUrl(windows->main)->setFocus();
+    QTest::keyClick(txtUrl(windows->main), Qt::Key_Escape);
     EXPECT_TRUE(windows->main.isVisible());
 }
 
@@ -395,11 +397,11 @@ TEST_F(KeyboardTest, AWindowOpenedFromTheToolbarTakesTheKeyboardAndEscapeGivesIt
         QToolButton* button;
         SkinWindow* window;
     } opened[] = {
-        { main.btnSite, frmManiSite },
-        { main.bsSkinSpeedButton1, frmJilu },
-        { main.bsSkinSpeedButton2, frmWhois },
-        { main.bsSkinSpeedButton3, frmIP },
-        { main.bsSkinSpeedButton5, frmAbout },
+        { btnSite(main), frmManiSite },
+        { bsSkinSpeedButton1(main), frmJilu },
+        { bsSkinSpeedButton2(main), frmWhois },
+        { bsSkinSpeedButton3(main), frmIP },
+        { bsSkinSpeedButton5(main), frmAbout },
     };
     showActive(&main);
     for (const auto& entry : opened) {
@@ -418,11 +420,12 @@ TEST_F(KeyboardTest, EnterInTheSiteBoxPressesTheQueryButton)
 {
     TfrmMain& main = windows->main;
     showActive(&main);
-    main.txtUrl->setFocus();
-    main.txtUrl->setEditText(QString());
+    QComboBox* const siteBox = txtUrl(main);
+    siteBox->setFocus();
+    siteBox->setEditText(QString());
     // An empty site box makes the query put the default site in and ask nothing.
-    QTest::keyClick(main.txtUrl, Qt::Key_Return);
-    EXPECT_EQ(main.txtUrl->currentText(), kMakerHost);
+    QTest::keyClick(siteBox, Qt::Key_Return);
+    EXPECT_EQ(siteBox->currentText(), kMakerHost);
 }
 
 TEST_F(KeyboardTest, EnterInTheSiteListEditorStartsANewLineAndSavesNothing)
@@ -484,7 +487,7 @@ TEST_F(KeyboardTest, WindowsOpenWithTheFocusWhereTypingBelongs)
 {
     TfrmMain& main = windows->main;
     showActive(&main);
-    main.bsSkinSpeedButton3->click();
+    bsSkinSpeedButton3(main)->click();
     ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmIP->windowHandle(); }));
     EXPECT_EQ(QApplication::focusWidget(), btnCX(*frmIP));
     QTest::keyClicks(QApplication::focusWidget(), "8.8");
@@ -494,13 +497,13 @@ TEST_F(KeyboardTest, WindowsOpenWithTheFocusWhereTypingBelongs)
 
     // The editor saved by a mouse click on its button, then opened again.
     showActive(&main);
-    main.btnSite->click();
+    btnSite(main)->click();
     ASSERT_TRUE(
         QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmManiSite->windowHandle(); }));
     QTest::mouseClick(brnSave(*frmManiSite), Qt::LeftButton);
     ASSERT_TRUE(frmManiSite->isHidden());
     showActive(&main);
-    main.btnSite->click();
+    btnSite(main)->click();
     ASSERT_TRUE(
         QTest::qWaitFor([] { return QGuiApplication::focusWindow() == frmManiSite->windowHandle(); }));
     EXPECT_EQ(QApplication::focusWidget(), MoUrl(*frmManiSite));
@@ -512,8 +515,8 @@ TEST_F(KeyboardTest, WindowsOpenWithTheFocusWhereTypingBelongs)
 TEST_F(KeyboardTest, CtrlOneToSixPressTheToolbarButtonsInOrder)
 {
     TfrmMain& main = windows->main;
-    QToolButton* const toolbar[] = { main.btnSite, main.bsSkinSpeedButton1, main.bsSkinSpeedButton2,
-        main.bsSkinSpeedButton3, main.bsSkinSpeedButton4, main.bsSkinSpeedButton5 };
+    QToolButton* const toolbar[] = { btnSite(main), bsSkinSpeedButton1(main), bsSkinSpeedButton2(main),
+        bsSkinSpeedButton3(main), bsSkinSpeedButton4(main), bsSkinSpeedButton5(main) };
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i + 1);
         showActive(&main);
@@ -530,9 +533,10 @@ TEST_F(KeyboardTest, TheGridReachedByTabShowsItsFocusOnACell)
 {
     TfrmMain& main = windows->main;
     showActive(&main);
-    main.StringGD->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(main.StringGD->selectedItems().size(), 1);
-    EXPECT_EQ(main.StringGD->selectedItems().front(), main.StringGD->item(1, 1));
+    StringGrid* const grid = StringGD(main);
+    grid->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(grid->selectedItems().size(), 1);
+    EXPECT_EQ(grid->selectedItems().front(), grid->item(1, 1));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "common/skin.h"
 #include "common/stringgrid.h"
 #include "mainFrm/mainFrm.h"
+#include "support/mainwindowcontrols.h"
 #include "support/sidewindowcontrols.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
@@ -288,8 +289,8 @@ TEST_F(LayoutTest, TextsAndCaptions)
     const char16_t* hints[]
         = { u"管理站点", u"查询记录", u"域名查询", u"IP地址查询", u"访问官网", u"关于软件" };
     const TfrmMain* main = &windows->main;
-    const QToolButton* toolbar[] = { main->btnSite, main->bsSkinSpeedButton1, main->bsSkinSpeedButton2,
-        main->bsSkinSpeedButton3, main->bsSkinSpeedButton4, main->bsSkinSpeedButton5 };
+    const QToolButton* toolbar[] = { btnSite(*main), bsSkinSpeedButton1(*main), bsSkinSpeedButton2(*main),
+        bsSkinSpeedButton3(*main), bsSkinSpeedButton4(*main), bsSkinSpeedButton5(*main) };
     // Each hint names the button's shortcut, Ctrl+1 to Ctrl+6 in toolbar order.
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(
@@ -301,10 +302,10 @@ TEST_F(LayoutTest, TextsAndCaptions)
 TEST_F(LayoutTest, RankDisplaysStartEmptyAndTheGaugeHidden)
 {
     const TfrmMain& main = windows->main;
-    EXPECT_TRUE(main.SouGouRankG->isHidden());
-    EXPECT_TRUE(main.ImagePR->pixmap().isNull());
-    EXPECT_TRUE(main.lblAlexaRank->text().isEmpty());
-    EXPECT_TRUE(main.lblChinaRank->text().isEmpty());
+    EXPECT_TRUE(SouGouRankG(main)->isHidden());
+    EXPECT_TRUE(ImagePR(main)->pixmap().isNull());
+    EXPECT_TRUE(lblAlexaRank(main)->text().isEmpty());
+    EXPECT_TRUE(lblChinaRank(main)->text().isEmpty());
 }
 
 TEST_F(LayoutTest, TabOrders)
@@ -335,7 +336,7 @@ TEST_F(LayoutTest, ResultGridHoldsItsFixedTexts)
 {
     TfrmMain& main = windows->main;
     main.layoutGrid();
-    StringGrid* grid = main.StringGD;
+    StringGrid* grid = StringGD(main);
     ASSERT_EQ(grid->columnCount(), 3);
     ASSERT_EQ(grid->rowCount(), 8);
     EXPECT_EQ(grid->columnWidth(0), 40);

@@ -20,26 +20,26 @@ TEST_F(MainWindowTest, QueryRunShowsEachAnswerBeforeTheNextRequestAndRecordsTheL
     serveEverything();
     server.setHandler([this](const Request&) {
         const int index = int(server.requests().size()) - 1;
-        EXPECT_EQ(window->btnQure->text(), "停   止") << "request " << index;
-        EXPECT_FALSE(window->txtUrl->isEnabled()) << "request " << index;
+        EXPECT_EQ(queryButton->text(), "停   止") << "request " << index;
+        EXPECT_FALSE(siteBox->isEnabled()) << "request " << index;
         for (int earlier = 0; earlier < std::min(index, 14); ++earlier)
-            EXPECT_EQ(window->StringGD->Cells(cellColumn(earlier), cellRow(earlier)), countAnswer(earlier))
+            EXPECT_EQ(resultGrid->Cells(cellColumn(earlier), cellRow(earlier)), countAnswer(earlier))
                 << "request " << index;
         for (int later = index; later < 14; ++later)
-            EXPECT_EQ(window->StringGD->Cells(cellColumn(later), cellRow(later)), "") << "request " << index;
+            EXPECT_EQ(resultGrid->Cells(cellColumn(later), cellRow(later)), "") << "request " << index;
         return queryRunPage(index);
     });
 
     query("ab.test");
 
     EXPECT_EQ(server.requests().size(), 18u);
-    EXPECT_TRUE(window->btnQure->isEnabled());
-    EXPECT_TRUE(window->txtUrl->isEnabled());
-    EXPECT_FALSE(window->ImagePR->pixmap().isNull());
-    EXPECT_TRUE(window->SouGouRankG->isVisibleTo(window.get()));
-    EXPECT_EQ(window->SouGouRankG->progress(), 85);
-    EXPECT_EQ(window->lblAlexaRank->text(), "1,234");
-    EXPECT_EQ(window->lblChinaRank->text(), "12345");
+    EXPECT_TRUE(queryButton->isEnabled());
+    EXPECT_TRUE(siteBox->isEnabled());
+    EXPECT_FALSE(ImagePR(*window)->pixmap().isNull());
+    EXPECT_TRUE(SouGouRankG(*window)->isVisibleTo(window.get()));
+    EXPECT_EQ(SouGouRankG(*window)->progress(), 85);
+    EXPECT_EQ(lblAlexaRank(*window)->text(), "1,234");
+    EXPECT_EQ(lblChinaRank(*window)->text(), "12345");
     const QString line = QString::fromLatin1(kExpectedCounts) + ",6,85,1,234,12345,"
         + data::dateTimeText(kAfternoon, QLocale::system());
     EXPECT_EQ(fileBytes(recordFile("ab.test")), text::encodeCodePage(line + "\r\n"));
@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, EmptyOrMalformedSiteTextPutsTheDefaultSiteAndAsksNothing)
     for (const char* text :
         { "", "localhost", "http://ab.test", "ab.test/", " ab.test", "a.test", "1.2.3.4" }) {
         query(text);
-        EXPECT_EQ(window->txtUrl->currentText(), "maker.test") << text;
+        EXPECT_EQ(siteBox->currentText(), "maker.test") << text;
     }
     EXPECT_TRUE(server.requests().empty());
 }
@@ -65,22 +65,22 @@ TEST_F(MainWindowTest, ClearingHappensOnlyWhenTheFirstCellHoldsText)
     open();
     serveEverything();
     query("ab.test");
-    ASSERT_EQ(window->StringGD->Cells(1, 1), countAnswer(0));
+    ASSERT_EQ(resultGrid->Cells(1, 1), countAnswer(0));
 
     query("not a domain"); // clears, then stops
     for (int index = 0; index < 14; ++index)
-        EXPECT_EQ(window->StringGD->Cells(cellColumn(index), cellRow(index)), "");
-    EXPECT_FALSE(window->ImagePR->isVisibleTo(window.get()));
-    EXPECT_FALSE(window->SouGouRankG->isVisibleTo(window.get()));
-    EXPECT_EQ(window->lblAlexaRank->text(), "");
+        EXPECT_EQ(resultGrid->Cells(cellColumn(index), cellRow(index)), "");
+    EXPECT_FALSE(ImagePR(*window)->isVisibleTo(window.get()));
+    EXPECT_FALSE(SouGouRankG(*window)->isVisibleTo(window.get()));
+    EXPECT_EQ(lblAlexaRank(*window)->text(), "");
 
     // With cell (1, 1) empty nothing is cleared: a value in another cell stays
     // until the run overwrites it.
-    window->StringGD->setCells(2, 7, "stale");
-    window->lblChinaRank->setText("stale");
+    resultGrid->setCells(2, 7, "stale");
+    lblChinaRank(*window)->setText("stale");
     query("");
-    EXPECT_EQ(window->StringGD->Cells(2, 7), "stale");
-    EXPECT_EQ(window->lblChinaRank->text(), "stale");
+    EXPECT_EQ(resultGrid->Cells(2, 7), "stale");
+    EXPECT_EQ(lblChinaRank(*window)->text(), "stale");
 }
 
 // Everything painted on one widget since the recorder was made.
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, AnswersAndTheClearingArePaintedAtOnce)
     open();
     window->show();
     serveEverything();
-    StringGrid* grid = window->StringGD;
+    StringGrid* grid = resultGrid;
     auto cellRect
         = [grid](int index) { return grid->visualItemRect(grid->item(cellRow(index), cellColumn(index))); };
     auto recorder = std::make_unique<PaintRecorder>(grid->viewport());
@@ -130,9 +130,9 @@ TEST_F(MainWindowTest, ClearingIsOnTheScreenBeforeTheRunsFirstRequest)
     serveEverything();
     query("ab.test");
 
-    StringGrid* grid = window->StringGD;
+    StringGrid* grid = resultGrid;
     PaintRecorder onGrid(grid->viewport());
-    PaintRecorder onPicture(window->bsSkinPanel1);
+    PaintRecorder onPicture(bsSkinPanel1(*window));
     int index = 0;
     server.setHandler([&](const Request&) {
         if (index == 0) {
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, ClearingIsOnTheScreenBeforeTheRunsFirstRequest)
                 const QRect rect = grid->visualItemRect(grid->item(cellRow(cell), cellColumn(cell)));
                 EXPECT_TRUE(onGrid.painted.contains(rect)) << cell;
             }
-            EXPECT_TRUE(onPicture.painted.contains(window->ImagePR->geometry())) << "the hidden picture";
+            EXPECT_TRUE(onPicture.painted.contains(ImagePR(*window)->geometry())) << "the hidden picture";
         }
         const int current = index++;
         return queryRunPage(current);
@@ -177,17 +177,31 @@ TEST_F(MainWindowTest, MidnightGivesTheDateAlone)
         QStringList { "0/0,0/0,0/0,0/0,0/0,0/0,0/0,0,0,0,0," + date });
 }
 
-TEST_F(MainWindowTest, EmptyLabelAndCellLeaveTheirPlacesEmpty)
+// Before any run there are no answers: every count, rank and label place stays empty.
+TEST_F(MainWindowTest, EmptyAnswersLeaveTheirPlacesEmpty)
 {
     makeDataFolder("ab.test");
     open();
-    window->txtUrl->setEditText("ab.test");
-    window->StringGD->setCells(1, 1, "5");
-    window->lblAlexaRank->setText("");
-    window->lblChinaRank->setText("9");
+    siteBox->setEditText("ab.test");
     window->SaveToFile("3");
     EXPECT_EQ(text::readLines(recordFile("ab.test")),
-        QStringList { "5/,/,/,/,/,/,/,3,0,,9," + data::dateTimeText(kAfternoon, QLocale::system()) });
+        QStringList { "/,/,/,/,/,/,/,3,0,,," + data::dateTimeText(kAfternoon, QLocale::system()) });
+}
+
+// The line holds what the run answered, whatever the display shows by the time it is written.
+TEST_F(MainWindowTest, TheRecordLineHoldsTheRunsAnswersNotTheDisplay)
+{
+    makeDataFolder("ab.test");
+    serveEverything();
+    open();
+    query("ab.test");
+    resultGrid->setCells(1, 1, "5");
+    lblAlexaRank(*window)->setText("");
+    SouGouRankG(*window)->setProgress(3);
+    window->SaveToFile("6");
+    const QString line = QString::fromLatin1(kExpectedCounts) + ",6,85,1,234,12345,"
+        + data::dateTimeText(kAfternoon, QLocale::system());
+    EXPECT_EQ(text::readLines(recordFile("ab.test")), (QStringList { line, line }));
 }
 
 TEST_F(MainWindowTest, AnUnwritableRecordFileIsReportedAndTheRunEnds)
@@ -200,8 +214,8 @@ TEST_F(MainWindowTest, AnUnwritableRecordFileIsReportedAndTheRunEnds)
     query("ab.test");
     ASSERT_EQ(errorBoxes.size(), 1);
     EXPECT_TRUE(errorBoxes.first().contains("ab.test.txt")) << errorBoxes.first().toStdString();
-    EXPECT_TRUE(window->btnQure->isEnabled());
-    EXPECT_TRUE(window->txtUrl->isEnabled());
+    EXPECT_TRUE(queryButton->isEnabled());
+    EXPECT_TRUE(siteBox->isEnabled());
 }
 
 TEST_F(MainWindowTest, FirstStartMakesTheDataFolderAndAnEmptySitesList)
@@ -210,7 +224,7 @@ TEST_F(MainWindowTest, FirstStartMakesTheDataFolderAndAnEmptySitesList)
     EXPECT_TRUE(QFileInfo(context.dataFolder.recordFolderPath()).isDir());
     EXPECT_EQ(fileBytes(context.dataFolder.sitesListPath()), QByteArray());
     EXPECT_TRUE(QFile::exists(context.dataFolder.sitesListPath()));
-    EXPECT_EQ(window->txtUrl->count(), 0);
+    EXPECT_EQ(siteBox->count(), 0);
     EXPECT_TRUE(errorBoxes.isEmpty());
 }
 
@@ -241,10 +255,10 @@ TEST_F(MainWindowTest, SitesListIsReadWithEachByteOrderMark)
     for (const auto& list : lists) {
         makeDataFolder(list.bytes);
         open();
-        ASSERT_EQ(window->txtUrl->count(), 2) << list.name;
-        EXPECT_EQ(window->txtUrl->itemText(0), "a.test") << list.name;
-        EXPECT_EQ(window->txtUrl->itemText(1), u"好"_qs) << list.name;
-        EXPECT_EQ(window->txtUrl->currentText(), "") << list.name;
+        ASSERT_EQ(siteBox->count(), 2) << list.name;
+        EXPECT_EQ(siteBox->itemText(0), "a.test") << list.name;
+        EXPECT_EQ(siteBox->itemText(1), u"好"_qs) << list.name;
+        EXPECT_EQ(siteBox->currentText(), "") << list.name;
     }
 }
 
@@ -279,19 +293,19 @@ TEST_F(MainWindowTest, StartRemovesLeftoversOfInterruptedSaves)
     open();
     for (const auto& file : files)
         EXPECT_EQ(QFile::exists(file.path), !file.removed) << file.path.toStdString();
-    EXPECT_EQ(window->txtUrl->count(), 1);
+    EXPECT_EQ(siteBox->count(), 1);
 }
 
 TEST_F(MainWindowTest, ActivationReloadsTheListAndKeepsTheTypedText)
 {
     makeDataFolder("a.test");
     open();
-    window->txtUrl->setEditText("typed.test");
+    siteBox->setEditText("typed.test");
     writeFile(context.dataFolder.sitesListPath(), "x.test\r\ny.test\r\nz.test\r\n");
     window->FormActivate();
-    ASSERT_EQ(window->txtUrl->count(), 3);
-    EXPECT_EQ(window->txtUrl->itemText(2), "z.test");
-    EXPECT_EQ(window->txtUrl->currentText(), "typed.test");
+    ASSERT_EQ(siteBox->count(), 3);
+    EXPECT_EQ(siteBox->itemText(2), "z.test");
+    EXPECT_EQ(siteBox->currentText(), "typed.test");
 }
 
 TEST_F(MainWindowTest, ActivationWithoutSitesListShowsOneBoxAndAnEmptyList)
@@ -305,7 +319,7 @@ TEST_F(MainWindowTest, ActivationWithoutSitesListShowsOneBoxAndAnEmptyList)
     errorBoxes.clear();
     guarded([this] { window->FormActivate(); });
     EXPECT_EQ(errorBoxes.size(), 1);
-    EXPECT_EQ(window->txtUrl->count(), 0);
+    EXPECT_EQ(siteBox->count(), 0);
 }
 
 TEST(Placement, BottomRightCornerSitsFiftyPixelsFromTheScreens)
@@ -318,13 +332,13 @@ TEST_F(MainWindowTest, BrowserAddressesOfToolbarGridAndTray)
     context.settings.makerHost = QStringLiteral("maker.test");
     makeDataFolder("");
     open();
-    window->bsSkinSpeedButton4->click();
+    bsSkinSpeedButton4(*window)->click();
     window->StringGDDblClick(); // nothing with an empty site box
-    window->txtUrl->setEditText(" ab.test&x=1");
-    window->bsSkinSpeedButton4->click();
+    siteBox->setEditText(" ab.test&x=1");
+    bsSkinSpeedButton4(*window)->click();
     window->StringGDDblClick();
-    window->N7->trigger();
-    window->N9->trigger();
+    trayItem(*window, "N7")->trigger();
+    trayItem(*window, "N9")->trigger();
     EXPECT_EQ(addresses,
         (QStringList { "http://maker.test", "http://maker.test/?domain=%20ab.test%26x%3D1",
             "http://maker.test/?domain=%20ab.test%26x%3D1", "http://maker.test", "http://maker.test" }));
@@ -342,11 +356,11 @@ TEST_F(MainWindowTest, ABrowserThatCannotStartIsReportedWithItsAddress)
     });
     QStringList reported;
     setBrowserFailureRecorder([&](const QString& address) { reported << address; });
-    window->txtUrl->setEditText("ab.test");
-    window->bsSkinSpeedButton4->click();
+    siteBox->setEditText("ab.test");
+    bsSkinSpeedButton4(*window)->click();
     window->StringGDDblClick();
-    window->N7->trigger();
-    window->N9->trigger();
+    trayItem(*window, "N7")->trigger();
+    trayItem(*window, "N9")->trigger();
     setBrowserFailureRecorder({});
     EXPECT_EQ(reported, addresses);
     EXPECT_EQ(reported,
@@ -378,13 +392,13 @@ TEST_F(MainWindowTest, TrayMenuMakesAFurtherAboutWindowThatTheToolbarShows)
     open();
     frmAbout = new TfrmAbout(context, window.get());
     TfrmAbout* first = frmAbout;
-    window->N8->trigger();
+    trayItem(*window, "N8")->trigger();
     TfrmAbout* second = frmAbout;
     ASSERT_NE(first, second);
     EXPECT_EQ(second->parentWidget(), window.get());
     EXPECT_TRUE(second->isVisible());
     second->hide();
-    window->bsSkinSpeedButton5->click();
+    bsSkinSpeedButton5(*window)->click();
     EXPECT_TRUE(second->isVisible());
     EXPECT_FALSE(first->isVisible());
 }
@@ -397,7 +411,25 @@ TEST_F(MainWindowTest, CloseRequestHidesTheWindowWhenThereIsATray)
     window->show();
     EXPECT_FALSE(window->close());
     EXPECT_FALSE(window->isVisible());
-    window->N6->trigger();
+    trayItem(*window, "N6")->trigger();
+    EXPECT_TRUE(window->isVisible());
+}
+
+// "打开工具" restores a minimised window; a double click on the icon only shows it.
+TEST_F(MainWindowTest, TrayOpenRestoresAMinimisedWindowAndADoubleClickLeavesItMinimised)
+{
+    makeDataFolder("");
+    open();
+    window->showMinimized();
+    emit bsTrayIcon(*window)->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized());
+    emit bsTrayIcon(*window)->activated(QSystemTrayIcon::Context);
+    EXPECT_TRUE(window->isMinimized());
+    trayItem(*window, "N6")->trigger();
+    EXPECT_FALSE(window->isMinimized());
+    window->hide();
+    emit bsTrayIcon(*window)->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -442,7 +474,7 @@ TEST_F(MainWindowTest, ACloseWhileTheCheckWaitsHidesTheWindowAndChecksAgain)
     server.setHandler([&](const Request&) {
         if (server.requests().size() == 1) {
             QTimer::singleShot(0, window.get(), [&] {
-                window->N6->trigger();
+                trayItem(*window, "N6")->trigger();
                 closedAgain = !window->close();
             });
         }
@@ -464,11 +496,11 @@ TEST_F(MainWindowTest, ExitDuringAQueryRunEndsTheProgramAfterTheRun)
     server.setHandler([this](const Request&) {
         const int index = int(server.requests().size()) - 1;
         if (index == 3)
-            window->N10->trigger();
+            trayItem(*window, "N10")->trigger();
         return queryRunPage(index);
     });
-    window->txtUrl->setEditText("ab.test");
-    QTimer::singleShot(0, window->btnQure, &QPushButton::click);
+    siteBox->setEditText("ab.test");
+    QTimer::singleShot(0, queryButton, &QPushButton::click);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(server.requests().size(), 18u);
     EXPECT_EQ(text::readLines(recordFile("ab.test")).size(), 1);

@@ -11,9 +11,9 @@ protected:
     void stop()
     {
         if (GetParam()) {
-            EXPECT_EQ(window->btnQure->text(), "停   止");
-            EXPECT_TRUE(window->btnQure->isEnabled());
-            window->btnQure->click();
+            EXPECT_EQ(queryButton->text(), "停   止");
+            EXPECT_TRUE(queryButton->isEnabled());
+            queryButton->click();
         } else {
             QTest::keyClick(window.get(), Qt::Key_Escape);
         }
@@ -29,7 +29,7 @@ TEST_P(StopTest, AbandonsTheWaitingFetchAndRecordsNothing)
     serveEverything();
     server.setHandler([this](const Request&) {
         const int index = int(server.requests().size()) - 1;
-        EXPECT_FALSE(window->txtUrl->isEnabled());
+        EXPECT_FALSE(siteBox->isEnabled());
         if (index < 3)
             return countPage(index);
         QTimer::singleShot(0, window.get(), [this] { stop(); });
@@ -38,13 +38,12 @@ TEST_P(StopTest, AbandonsTheWaitingFetchAndRecordsNothing)
     query("ab.test");
     EXPECT_EQ(server.requests().size(), 4u);
     for (int index = 0; index < 14; ++index)
-        EXPECT_EQ(
-            window->StringGD->Cells(cellColumn(index), cellRow(index)), index < 3 ? countAnswer(index) : "")
+        EXPECT_EQ(resultGrid->Cells(cellColumn(index), cellRow(index)), index < 3 ? countAnswer(index) : "")
             << index;
-    EXPECT_FALSE(window->SouGouRankG->isVisibleTo(window.get()));
+    EXPECT_FALSE(SouGouRankG(*window)->isVisibleTo(window.get()));
     EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
-    EXPECT_EQ(window->btnQure->text(), "查   询");
-    EXPECT_TRUE(window->txtUrl->isEnabled());
+    EXPECT_EQ(queryButton->text(), "查   询");
+    EXPECT_TRUE(siteBox->isEnabled());
     EXPECT_FALSE(window->isQueryRunning());
 }
 
@@ -77,16 +76,16 @@ TEST_P(TypedSiteTest, IsQueriedAsTypedAndNotRecorded)
     open();
     serveEverything();
     showActive();
-    window->txtUrl->setFocus();
-    QTest::keyClicks(window->txtUrl, "AB.TEST");
+    siteBox->setFocus();
+    QTest::keyClicks(siteBox, "AB.TEST");
     if (GetParam())
-        QTest::mouseClick(window->btnQure, Qt::LeftButton);
+        QTest::mouseClick(queryButton, Qt::LeftButton);
     else
-        QTest::keyClick(window->txtUrl, Qt::Key_Return);
+        QTest::keyClick(siteBox, Qt::Key_Return);
     ASSERT_EQ(server.requests().size(), 18u);
     EXPECT_TRUE(server.requests().front().target.contains("AB.TEST"))
         << server.requests().front().target.data();
-    EXPECT_EQ(window->txtUrl->currentText(), "AB.TEST");
+    EXPECT_EQ(siteBox->currentText(), "AB.TEST");
     EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
     EXPECT_FALSE(QFile::exists(recordFile("AB.TEST")));
 }
@@ -100,14 +99,14 @@ TEST_F(MainWindowTest, TheDefaultSiteShowsFromItsStart)
     open();
     window->show();
     query("");
-    EXPECT_EQ(window->txtUrl->currentText(), context.settings.makerHost);
-    EXPECT_EQ(window->txtUrl->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(siteBox->currentText(), context.settings.makerHost);
+    EXPECT_EQ(siteBox->lineEdit()->cursorPosition(), 0);
 }
 
 TEST_F(MainWindowTest, RankLabelsShowAValueThatStartsWithATagAsItStands)
 {
     open();
-    for (QLabel* label : { window->lblAlexaRank, window->lblChinaRank }) {
+    for (QLabel* label : { lblAlexaRank(*window), lblChinaRank(*window) }) {
         label->setText("<b>12</b>");
         EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance("<b>12</b>"));
     }
@@ -159,7 +158,7 @@ TEST_F(MainWindowTest, FailedLookupsAreMarkedWithTheirReasonAndRealAnswersAreNot
     EXPECT_EQ(window->querySite("ab.test"), QueryRunEnd::Finished);
     ASSERT_EQ(server.requests().size(), 18u);
 
-    StringGrid* grid = window->StringGD;
+    StringGrid* grid = resultGrid;
     for (int index = 0; index < 14; ++index) {
         SCOPED_TRACE(script[std::size_t(index)].what);
         const QString& reason = script[std::size_t(index)].reason;
@@ -173,8 +172,8 @@ TEST_F(MainWindowTest, FailedLookupsAreMarkedWithTheirReasonAndRealAnswersAreNot
     const struct {
         QWidget* display;
         const LookupScript& lookup;
-    } ranks[] = { { window->ImagePR, script[14] }, { window->SouGouRankG, script[15] },
-        { window->lblAlexaRank, script[16] }, { window->lblChinaRank, script[17] } };
+    } ranks[] = { { ImagePR(*window), script[14] }, { SouGouRankG(*window), script[15] },
+        { lblAlexaRank(*window), script[16] }, { lblChinaRank(*window), script[17] } };
     for (const auto& rank : ranks) {
         SCOPED_TRACE(rank.lookup.what);
         EXPECT_EQ(hasFailureMark(rank.display), !rank.lookup.reason.isEmpty());
@@ -186,7 +185,7 @@ TEST_F(MainWindowTest, FailedLookupsAreMarkedWithTheirReasonAndRealAnswersAreNot
     EXPECT_EQ(text::readLines(recordFile("ab.test")),
         QStringList { "1000/0,0/0,5000/6000,7000/8000,9000/10000,11000/12000,13000/14000,0,0,1,234,0,"
             + data::dateTimeText(kAfternoon, QLocale::system()) });
-    EXPECT_TRUE(window->lblQueryNote->isHidden());
+    EXPECT_TRUE(lblQueryNote(*window)->isHidden());
 }
 
 TEST_F(MainWindowTest, ARunInWhichEveryLookupFailedRecordsNothingAndSaysSo)
@@ -201,19 +200,20 @@ TEST_F(MainWindowTest, ARunInWhichEveryLookupFailedRecordsNothingAndSaysSo)
     EXPECT_EQ(window->querySite("ab.test"), QueryRunEnd::AllFailed);
     EXPECT_EQ(server.requests().size(), 18u);
     EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
-    EXPECT_EQ(window->StringGD->Cells(1, 1), "0");
-    ASSERT_TRUE(window->lblQueryNote->isVisible());
-    EXPECT_EQ(window->lblQueryNote->text(), "全部查询失败，未保存记录");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->lblQueryNote)->text(QAccessible::Name),
+    EXPECT_EQ(resultGrid->Cells(1, 1), "0");
+    QLabel* const note = lblQueryNote(*window);
+    ASSERT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "全部查询失败，未保存记录");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(note)->text(QAccessible::Name),
         "查询提示 全部查询失败，未保存记录");
-    EXPECT_TRUE(window->clientArea()->rect().contains(window->lblQueryNote->geometry()));
-    EXPECT_GT(window->lblQueryNote->geometry().top(), window->bsSkinPanel4->geometry().bottom());
+    EXPECT_TRUE(window->clientArea()->rect().contains(note->geometry()));
+    EXPECT_GT(note->geometry().top(), bsSkinPanel4(*window)->geometry().bottom());
     EXPECT_TRUE(errorBoxes.isEmpty()) << "no box";
 
     // The note stays until the next run, which records again once anything answers.
     serveEverything();
     EXPECT_EQ(window->querySite("ab.test"), QueryRunEnd::Finished);
-    EXPECT_TRUE(window->lblQueryNote->isHidden());
+    EXPECT_TRUE(note->isHidden());
     EXPECT_EQ(window->clientArea()->size(), before);
     EXPECT_EQ(text::readLines(recordFile("ab.test")).size(), 1);
 }

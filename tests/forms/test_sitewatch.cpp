@@ -12,6 +12,7 @@
 #include "sitewatch/sitewatch.h"
 #include "support/enginepages.h"
 #include "support/files.h"
+#include "support/mainwindowcontrols.h"
 #include "support/scriptedserver.h"
 #include "support/sidewindowcontrols.h"
 #include "text/encoding.h"
@@ -27,11 +28,14 @@
 #include <QRadioButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace marovia;
@@ -116,17 +120,24 @@ protected:
     }
     SiteWatch& watch() { return *window->siteWatch(); }
 
-    // Presses the button in the pause after the first site, looking again until that site's run has ended.
-    void stopOnceTheRunEnds()
+    // Acts in the pause after the first site, looking again until that site's run has ended.
+    void onceTheRunEnds(const std::function<void()>& act)
     {
         if (window->isQueryRunning()) {
-            QTimer::singleShot(1, window.get(), [this] { stopOnceTheRunEnds(); });
+            QTimer::singleShot(1, window.get(), [this, act] { onceTheRunEnds(act); });
             return;
         }
         EXPECT_TRUE(watch().isBatchRunning());
-        EXPECT_EQ(window->btnQure->text(), "停   止");
-        EXPECT_FALSE(window->txtUrl->isEnabled());
-        window->btnQure->click();
+        act();
+    }
+    // Presses the button in the pause after the first site.
+    void stopOnceTheRunEnds()
+    {
+        onceTheRunEnds([this] {
+            EXPECT_EQ(btnQure(*window)->text(), "停   止");
+            EXPECT_FALSE(txtUrl(*window)->isEnabled());
+            btnQure(*window)->click();
+        });
     }
 
     QTemporaryDir base;
@@ -145,7 +156,7 @@ TEST_F(SiteWatchTest, TrayItemQueriesEachValidListedSiteOnceInListOrder)
     writeRecord("ab.test", recordLine(countsWithBaidu("1000"), yesterday));
     writeRecord("cd.test", recordLine(countsWithBaidu("500"), yesterday));
 
-    window->N11->trigger();
+    trayItem(*window, "N11")->trigger();
 
     EXPECT_EQ(sitesAsked(), QStringList({ "ab.test", "cd.test", "ef.test" }));
     ASSERT_EQ(seen.size(), 3 * kRequestsPerSite);
@@ -164,9 +175,9 @@ TEST_F(SiteWatchTest, TrayItemQueriesEachValidListedSiteOnceInListOrder)
     EXPECT_EQ(lblSummary(*watch().summaryWindow())->text(),
         "已查询 3 个站点。\n有变化：cd.test（百度收录）\n不是有效的域名，已跳过：not a site");
     EXPECT_EQ(window->captionBar()->title(), "Marovia");
-    EXPECT_EQ(window->bsTrayIcon->toolTip(), "Marovia");
-    EXPECT_EQ(window->btnQure->text(), "查   询");
-    EXPECT_TRUE(window->txtUrl->isEnabled());
+    EXPECT_EQ(bsTrayIcon(*window)->toolTip(), "Marovia");
+    EXPECT_EQ(btnQure(*window)->text(), "查   询");
+    EXPECT_TRUE(txtUrl(*window)->isEnabled());
     EXPECT_TRUE(errorBoxes.isEmpty());
 
     // "查看记录" opens the history at the site that moved.
@@ -186,7 +197,7 @@ TEST_F(SiteWatchTest, WithATrayTheMessageOpensTheHistoryAtTheFirstMove)
     window->N11Click();
     EXPECT_EQ(watch().lastSummary().moved, QStringList({ "cd.test", "ef.test" }));
     EXPECT_FALSE(watch().summaryWindow()->isVisible()) << "the tray message tells it";
-    emit window->bsTrayIcon->messageClicked();
+    emit bsTrayIcon(*window)->messageClicked();
     EXPECT_TRUE(frmJilu->isVisible());
     ASSERT_NE(urlList(*frmJilu)->currentItem(), nullptr);
     EXPECT_EQ(urlList(*frmJilu)->currentItem()->text(), "cd.test");
@@ -222,11 +233,11 @@ TEST_F(SiteWatchTest, AnUnwritableRecordFileIsReportedAndTheBatchGoesOn)
 
 TEST_F(SiteWatchTest, ProgressShowsInTheTrayToolTip)
 {
-    window->bsTrayIcon->show();
+    bsTrayIcon(*window)->show();
     QStringList tips;
     server.setHandler([&](const Request&) {
         const int index = int(server.requests().size()) - 1;
-        tips << window->bsTrayIcon->toolTip();
+        tips << bsTrayIcon(*window)->toolTip();
         return queryRunPage(index % kRequestsPerSite);
     });
     window->N11Click();
@@ -237,12 +248,13 @@ TEST_F(SiteWatchTest, ProgressShowsInTheTrayToolTip)
 
 TEST_F(SiteWatchTest, StopDuringTheSecondSiteEndsTheBatch)
 {
-    server.setHandler([this](const Request&) {
+    QPushButton* const queryButton = btnQure(*window);
+    server.setHandler([this, queryButton](const Request&) {
         const int index = int(server.requests().size()) - 1;
         if (index == kRequestsPerSite + 5) {
-            QTimer::singleShot(0, window.get(), [this] {
-                EXPECT_EQ(window->btnQure->text(), "停   止");
-                window->btnQure->click();
+            QTimer::singleShot(0, window.get(), [queryButton] {
+                EXPECT_EQ(queryButton->text(), "停   止");
+                queryButton->click();
             });
             return Reply::silent();
         }
@@ -256,7 +268,7 @@ TEST_F(SiteWatchTest, StopDuringTheSecondSiteEndsTheBatch)
     EXPECT_TRUE(watch().lastSummary().stopped);
     EXPECT_EQ(watch().lastSummary().ran, QStringList({ "ab.test" }));
     EXPECT_FALSE(watch().isBatchRunning());
-    EXPECT_EQ(window->btnQure->text(), "查   询");
+    EXPECT_EQ(queryButton->text(), "查   询");
 }
 
 TEST_F(SiteWatchTest, StopDuringThePauseEndsTheBatch)
@@ -272,6 +284,26 @@ TEST_F(SiteWatchTest, StopDuringThePauseEndsTheBatch)
     EXPECT_EQ(server.requests().size(), std::size_t(kRequestsPerSite));
     EXPECT_EQ(recordLines("ab.test").size(), 2);
     EXPECT_TRUE(watch().lastSummary().stopped);
+}
+
+// In the pause the query button reads "停   止": Enter, which presses it only to start a run,
+// leaves the batch going.
+TEST_F(SiteWatchTest, EnterInThePauseBetweenTwoSitesDoesNotStopTheBatch)
+{
+    context.settings.batchPauseMinMs = context.settings.batchPauseMaxMs = 100;
+    window->show();
+    window->windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    server.setHandler([this](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        if (index == kRequestsPerSite - 1)
+            QTimer::singleShot(0, window.get(),
+                [this] { onceTheRunEnds([this] { QTest::keyClick(window.get(), Qt::Key_Return); }); });
+        return queryRunPage(index % kRequestsPerSite);
+    });
+    window->N11Click();
+    EXPECT_EQ(server.requests().size(), std::size_t(3 * kRequestsPerSite));
+    EXPECT_FALSE(watch().lastSummary().stopped);
 }
 
 TEST_F(SiteWatchTest, TheSiteListEditorsButtonRunsTheBatch)

@@ -95,11 +95,14 @@ void closeOnEscape(QWidget* window)
     window->installEventFilter(new EscapeCloses(window));
 }
 
-void pressOnEnter(QWidget* window, QAbstractButton* button)
+void pressOnEnter(QWidget* window, QAbstractButton* button, std::function<bool()> pressable)
 {
     for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
         auto* enter = new QShortcut(QKeySequence(key), window);
-        QObject::connect(enter, &QShortcut::activated, button, &QAbstractButton::click);
+        QObject::connect(enter, &QShortcut::activated, button, [button, pressable] {
+            if (!pressable || pressable())
+                button->click();
+        });
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <QLabel>
 
+#include <functional>
+
 class QAbstractButton;
 class QWidget;
 
@@ -32,9 +34,9 @@ protected:
 void closeOnEscape(QWidget* window);
 
 // Return and Enter anywhere in the window press the button, as a dialog's default button
-// is pressed (a plain window has none); a disabled button stays unpressed. A memo keeps
-// its own Enter for new lines.
-void pressOnEnter(QWidget* window, QAbstractButton* button);
+// is pressed (a plain window has none); a disabled button stays unpressed, and so does one
+// whose condition, when given, says no. A memo keeps its own Enter for new lines.
+void pressOnEnter(QWidget* window, QAbstractButton* button, std::function<bool()> pressable = {});
 
 // Makes the value labels read as said above. Call once, after the application object
 // exists and before the windows are made.

@@ -1,9 +1,11 @@
 #include "mainFrm/mainFrm.h"
 
+#include "common/accessibility.h"
 #include "common/activation.h"
 #include "common/errorbox.h"
 #include "common/pictures.h"
 #include "sitewatch/sitewatch.h"
+#include "ui_mainFrm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,40 +24,17 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
         CaptionBar::Icon | CaptionBar::MinimizeButton | CaptionBar::RollUpButton | CaptionBar::CloseButton,
         parent)
     , context_(context)
+    , ui_(std::make_unique<Ui::TfrmMain>())
 {
     // Shown at once, and its labels grow to the skin's fonts below.
     ensureSkinned();
-    ui.setupUi(clientArea());
+    ui_->setupUi(clientArea());
     setWindowTitle(QStringLiteral("Marovia"));
     setWindowIcon(programIcon());
     setClientSize(193, 349);
 
-    bsSkinPanel5 = ui.bsSkinPanel5;
-    btnSite = ui.btnSite;
-    bsSkinSpeedButton1 = ui.bsSkinSpeedButton1;
-    bsSkinSpeedButton2 = ui.bsSkinSpeedButton2;
-    bsSkinSpeedButton3 = ui.bsSkinSpeedButton3;
-    bsSkinSpeedButton4 = ui.bsSkinSpeedButton4;
-    bsSkinSpeedButton5 = ui.bsSkinSpeedButton5;
-    txtUrl = ui.txtUrl;
-    btnQure = ui.btnQure;
-    StringGD = ui.StringGD;
-    bsSkinPanel1 = ui.bsSkinPanel1;
-    bsSkinStdLabel1 = ui.bsSkinStdLabel1;
-    ImagePR = ui.ImagePR;
-    bsSkinPanel2 = ui.bsSkinPanel2;
-    bsSkinStdLabel2 = ui.bsSkinStdLabel2;
-    SouGouRankG = ui.SouGouRankG;
-    bsSkinPanel3 = ui.bsSkinPanel3;
-    bsSkinStdLabel3 = ui.bsSkinStdLabel3;
-    lblAlexaRank = ui.lblAlexaRank;
-    bsSkinPanel4 = ui.bsSkinPanel4;
-    bsSkinStdLabel4 = ui.bsSkinStdLabel4;
-    lblChinaRank = ui.lblChinaRank;
-    lblQueryNote = ui.lblQueryNote;
-
-    QToolButton* const toolbar[] = { btnSite, bsSkinSpeedButton1, bsSkinSpeedButton2, bsSkinSpeedButton3,
-        bsSkinSpeedButton4, bsSkinSpeedButton5 };
+    QToolButton* const toolbar[] = { ui_->btnSite, ui_->bsSkinSpeedButton1, ui_->bsSkinSpeedButton2,
+        ui_->bsSkinSpeedButton3, ui_->bsSkinSpeedButton4, ui_->bsSkinSpeedButton5 };
     // Ctrl+1 to Ctrl+6 in toolbar order, named in the tooltips.
     for (int i = 0; i < 6; ++i) {
         toolbar[i]->setIcon(toolbarIcon(i));
@@ -65,17 +44,17 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
                 .arg(toolbar[i]->toolTip(), toolbar[i]->shortcut().toString(QKeySequence::NativeText)));
     }
 
-    txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    ui_->txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
     // The box keeps the text as typed: a list entry that differs only in letter case is
     // neither completed nor picked when the box loses the focus.
-    txtUrl->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    StringGD->setGridSize(3, 8);
-    StringGD->setDefaultColWidth(69);
-    StringGD->setDefaultRowHeight(20);
-    StringGD->fillHeightWithRows();
-    ImagePR->setScaledContents(false);
-    SouGouRankG->hide();
-    lblQueryNote->hide();
+    ui_->txtUrl->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    ui_->StringGD->setGridSize(3, 8);
+    ui_->StringGD->setDefaultColWidth(69);
+    ui_->StringGD->setDefaultRowHeight(20);
+    ui_->StringGD->fillHeightWithRows();
+    ui_->ImagePR->setScaledContents(false);
+    ui_->SouGouRankG->hide();
+    ui_->lblQueryNote->hide();
 
     growLabelsToText(clientArea());
 
@@ -87,40 +66,46 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
 
 void TfrmMain::connectHandlers()
 {
-    connect(btnQure, &QPushButton::clicked, this, handler(this, &TfrmMain::btnQureClick));
-    // The query button is the window's default button: Enter presses it.
-    for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
-        auto* enter = new QShortcut(QKeySequence(key), this);
-        connect(enter, &QShortcut::activated, btnQure, [this] {
-            if (btnQure->isEnabled() && !running_ && !siteWatch_->isBatchRunning())
-                btnQure->click();
-        });
-    }
+    connect(ui_->btnQure, &QPushButton::clicked, this, handler(this, &TfrmMain::btnQureClick));
+    // The query button is the window's default button: Enter presses it. During a run or a
+    // batch it reads "停   止", and a second Enter must not stop what the first one started.
+    pressOnEnter(this, ui_->btnQure, [this] { return !running_ && !siteWatch_->isBatchRunning(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &TfrmMain::stopQuery);
-    connect(btnSite, &QToolButton::clicked, this, handler(this, &TfrmMain::btnSiteClick));
+    connect(ui_->btnSite, &QToolButton::clicked, this, handler(this, &TfrmMain::btnSiteClick));
+    connect(ui_->bsSkinSpeedButton1, &QToolButton::clicked, this,
+        handler(this, &TfrmMain::bsSkinSpeedButton1Click));
+    connect(ui_->bsSkinSpeedButton2, &QToolButton::clicked, this,
+        handler(this, &TfrmMain::bsSkinSpeedButton2Click));
+    connect(ui_->bsSkinSpeedButton3, &QToolButton::clicked, this,
+        handler(this, &TfrmMain::bsSkinSpeedButton3Click));
+    connect(ui_->bsSkinSpeedButton4, &QToolButton::clicked, this,
+        handler(this, &TfrmMain::bsSkinSpeedButton4Click));
+    connect(ui_->bsSkinSpeedButton5, &QToolButton::clicked, this,
+        handler(this, &TfrmMain::bsSkinSpeedButton5Click));
     connect(
-        bsSkinSpeedButton1, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton1Click));
-    connect(
-        bsSkinSpeedButton2, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton2Click));
-    connect(
-        bsSkinSpeedButton3, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton3Click));
-    connect(
-        bsSkinSpeedButton4, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton4Click));
-    connect(
-        bsSkinSpeedButton5, &QToolButton::clicked, this, handler(this, &TfrmMain::bsSkinSpeedButton5Click));
-    connect(StringGD, &QTableWidget::cellDoubleClicked, this, handler(this, &TfrmMain::StringGDDblClick));
+        ui_->StringGD, &QTableWidget::cellDoubleClicked, this, handler(this, &TfrmMain::StringGDDblClick));
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QStringList TfrmMain::siteBoxList() const
+{
+    QStringList sites;
+    for (int i = 0; i < ui_->txtUrl->count(); ++i)
+        sites << ui_->txtUrl->itemText(i);
+    return sites;
 }
 
 void TfrmMain::layoutGrid()
 {
-    StringGD->setColWidth(0, 40);
-    StringGD->setCells(1, 0, QStringLiteral("收录情况"));
-    StringGD->setCells(2, 0, QStringLiteral("反向链接"));
+    ui_->StringGD->setColWidth(0, 40);
+    ui_->StringGD->setCells(1, 0, QStringLiteral("收录情况"));
+    ui_->StringGD->setCells(2, 0, QStringLiteral("反向链接"));
     const QString engines[] = { QStringLiteral("百度"), QStringLiteral("谷歌"), QStringLiteral("雅虎"),
         QStringLiteral("搜狗"), QStringLiteral("搜搜"), QStringLiteral("有道"), QStringLiteral("必应") };
     for (int row = 1; row <= 7; ++row)
-        StringGD->setCells(0, row, engines[row - 1]);
+        ui_->StringGD->setCells(0, row, engines[row - 1]);
 }
 
 } // namespace marovia::forms

@@ -3,24 +3,22 @@
 // toolbar that opens the side windows.
 
 #include "common/appcontext.h"
-#include "common/gauge.h"
 #include "common/skinwindow.h"
-#include "common/stringgrid.h"
 
+#include "data/recordline.h"
 #include "lookups/outcome.h"
+#include "watch/moves.h"
 
-#include "ui_mainFrm.h"
+#include <QStringList>
 
+#include <memory>
 #include <optional>
 
-class QAction;
-class QComboBox;
-class QFrame;
 class QLabel;
-class QMenu;
-class QPushButton;
-class QSystemTrayIcon;
-class QToolButton;
+
+namespace Ui {
+class TfrmMain;
+}
 
 namespace marovia::net {
 class FetchCancellation;
@@ -28,6 +26,7 @@ class FetchCancellation;
 
 namespace marovia::forms {
 
+class ProgramTray;
 class SiteWatch;
 
 // How a query run ended.
@@ -38,10 +37,18 @@ enum class QueryRunEnd {
     Finished,
 };
 
+// What the running query, or the last one, has answered so far: the record line and the
+// batch take their values from here, never from the display.
+struct RunAnswers {
+    data::RecordValues values; // all but the PageRank text and the query time, which the saving adds
+    watch::LookupFailures failures;
+};
+
 class TfrmMain : public SkinWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(const AppContext& context, QWidget* parent = nullptr);
+    ~TfrmMain() override;
 
     // The result grid's first column width and its fixed texts.
     void layoutGrid();
@@ -61,6 +68,9 @@ public:
     void stopQuery();
     void SaveToFile(const QString& pageRank);
     bool isQueryRunning() const { return running_; }
+    const RunAnswers& runAnswers() const { return answers_; }
+    // The site box's list: the sites list as last loaded.
+    QStringList siteBoxList() const;
     // During a run, and between the sites of a batch, the site box is disabled and the
     // query button reads "停   止".
     void setRunLocked(bool locked);
@@ -90,40 +100,6 @@ public:
     // The batch of every listed site and its daily schedule.
     SiteWatch* siteWatch() const { return siteWatch_; }
 
-    QFrame* bsSkinPanel5;
-    QToolButton* btnSite;
-    QToolButton* bsSkinSpeedButton1;
-    QToolButton* bsSkinSpeedButton2;
-    QToolButton* bsSkinSpeedButton3;
-    QToolButton* bsSkinSpeedButton4;
-    QToolButton* bsSkinSpeedButton5;
-    QComboBox* txtUrl;
-    QPushButton* btnQure;
-    StringGrid* StringGD;
-    QFrame* bsSkinPanel1;
-    QLabel* bsSkinStdLabel1;
-    QLabel* ImagePR;
-    QFrame* bsSkinPanel2;
-    QLabel* bsSkinStdLabel2;
-    Gauge* SouGouRankG;
-    QFrame* bsSkinPanel3;
-    QLabel* bsSkinStdLabel3;
-    QLabel* lblAlexaRank;
-    QFrame* bsSkinPanel4;
-    QLabel* bsSkinStdLabel4;
-    QLabel* lblChinaRank;
-    QLabel* lblQueryNote; // under the ranks: a run in which every lookup failed
-
-    QSystemTrayIcon* bsTrayIcon = nullptr;
-    QMenu* bsPmenu = nullptr;
-    QAction* N6 = nullptr;
-    QAction* N7 = nullptr;
-    QAction* N8 = nullptr;
-    QAction* N9 = nullptr;
-    QAction* N10 = nullptr;
-    QAction* N11 = nullptr; // "查询全部站点"
-    QAction* N12 = nullptr; // "定时查询…"
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -138,7 +114,6 @@ private:
     bool stopRequested() const;
     void showDefaultSite();
     void showRankText(QLabel* label, const lookups::Outcome<QString>& answer);
-    void countFailure(const QString& reason);
     void showRunNote(const QString& note);
     void saveListedSite(const QString& site, qint32 pageRank);
     QString sitePageAddress(const QString& site) const;
@@ -147,10 +122,11 @@ private:
     void showWindow(QWidget* window);
 
     const AppContext& context_;
-    Ui::TfrmMain ui;
+    std::unique_ptr<Ui::TfrmMain> ui_;
     bool running_ = false;
     net::FetchCancellation* cancellation_ = nullptr; // the running query's
-    int failedLookups_ = 0; // of the running query
+    RunAnswers answers_;
+    ProgramTray* tray_ = nullptr;
     bool trayAvailable_ = false;
     int updateChecks_ = 0;
     SiteWatch* siteWatch_ = nullptr;

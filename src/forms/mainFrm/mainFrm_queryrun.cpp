@@ -13,6 +13,7 @@
 #include "lookups/ranklookups.h"
 #include "net/cancellation.h"
 #include "sitewatch/sitewatch.h"
+#include "ui_mainFrm.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -23,6 +24,8 @@
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 namespace marovia::forms {
 namespace {
@@ -74,6 +77,15 @@ const QString kQueryCaption = QStringLiteral("查   询");
 const QString kAllFailedNote = QStringLiteral("全部查询失败，未保存记录");
 constexpr int kLookupCount = 18;
 const QString kStopCaption = QStringLiteral("停   止");
+// The record line holds the Sogou rating as the gauge shows it.
+constexpr int kSogouRatingMin = 0;
+constexpr int kSogouRatingMax = 100;
+
+int failedLookupCount(const watch::LookupFailures& failures)
+{
+    return int(std::count(failures.counts.cbegin(), failures.counts.cend(), true)) + int(failures.pageRank)
+        + int(failures.sogouRank) + int(failures.alexaRank) + int(failures.chinaRank);
+}
 
 // For as long as it lives the window is locked for its run.
 class RunLock {
@@ -103,7 +115,7 @@ void TfrmMain::btnQureClick()
 
 QueryRunEnd TfrmMain::querySite(const QString& site)
 {
-    txtUrl->setEditText(site);
+    ui_->txtUrl->setEditText(site);
     return runQuery();
 }
 
@@ -117,8 +129,8 @@ void TfrmMain::stopQuery()
 
 void TfrmMain::setRunLocked(bool locked)
 {
-    txtUrl->setEnabled(!locked);
-    btnQure->setText(locked ? kStopCaption : kQueryCaption);
+    ui_->txtUrl->setEnabled(!locked);
+    ui_->btnQure->setText(locked ? kStopCaption : kQueryCaption);
 }
 
 bool TfrmMain::stopRequested() const
@@ -131,10 +143,10 @@ QueryRunEnd TfrmMain::runQuery()
     if (running_)
         return QueryRunEnd::Rejected;
     showRunNote(QString());
-    const bool clearing = !StringGD->Cells(1, 1).isEmpty();
+    const bool clearing = !ui_->StringGD->Cells(1, 1).isEmpty();
     if (clearing)
         clearResults();
-    const QString site = txtUrl->currentText();
+    const QString site = ui_->txtUrl->currentText();
     if (site.isEmpty() || !lookups::IsValidDomain(site)) {
         if (clearing)
             paintChangesNow(this);
@@ -146,13 +158,13 @@ QueryRunEnd TfrmMain::runQuery()
     const net::FetchCancelScope cancelScope(cancellation);
     running_ = true;
     cancellation_ = &cancellation;
-    failedLookups_ = 0;
+    answers_ = {};
     const auto notRunning = qScopeGuard([this] {
         running_ = false;
         cancellation_ = nullptr;
     });
-    ImagePR->clear();
-    markFailure(ImagePR, QString());
+    ui_->ImagePR->clear();
+    markFailure(ui_->ImagePR, QString());
     // The cleared display goes to the screen with the locked button and site box, in one paint.
     if (clearing)
         paintChangesNow(this);
@@ -162,7 +174,7 @@ QueryRunEnd TfrmMain::runQuery()
     if (!pageRank)
         return QueryRunEnd::Stopped;
     // A run in which nothing answered says so instead of recording a line of zeros.
-    if (failedLookups_ == kLookupCount) {
+    if (failedLookupCount(answers_.failures) == kLookupCount) {
         showRunNote(kAllFailedNote);
         return QueryRunEnd::AllFailed;
     }
@@ -173,22 +185,22 @@ QueryRunEnd TfrmMain::runQuery()
 // The default site text shows from its start, however narrow the box.
 void TfrmMain::showDefaultSite()
 {
-    txtUrl->setEditText(context_.settings.makerHost);
-    txtUrl->lineEdit()->setCursorPosition(0);
+    ui_->txtUrl->setEditText(context_.settings.makerHost);
+    ui_->txtUrl->lineEdit()->setCursorPosition(0);
 }
 
 void TfrmMain::clearResults()
 {
     for (int index = 0; index < 14; ++index) {
-        StringGD->setCells(countColumn(index), countRow(index), QString());
-        StringGD->setCellFailure(countColumn(index), countRow(index), QString());
+        ui_->StringGD->setCells(countColumn(index), countRow(index), QString());
+        ui_->StringGD->setCellFailure(countColumn(index), countRow(index), QString());
     }
-    ImagePR->hide();
-    SouGouRankG->hide();
-    lblAlexaRank->clear();
-    lblChinaRank->clear();
-    for (QWidget* display : { static_cast<QWidget*>(ImagePR), static_cast<QWidget*>(SouGouRankG),
-             static_cast<QWidget*>(lblAlexaRank), static_cast<QWidget*>(lblChinaRank) })
+    ui_->ImagePR->hide();
+    ui_->SouGouRankG->hide();
+    ui_->lblAlexaRank->clear();
+    ui_->lblChinaRank->clear();
+    for (QWidget* display : { static_cast<QWidget*>(ui_->ImagePR), static_cast<QWidget*>(ui_->SouGouRankG),
+             static_cast<QWidget*>(ui_->lblAlexaRank), static_cast<QWidget*>(ui_->lblChinaRank) })
         markFailure(display, QString());
 }
 
@@ -201,10 +213,11 @@ bool TfrmMain::runCountQueries(const QString& site)
             = lookups::countQueryOutcome(rows[std::size_t(index)], context_.settings, site);
         if (stopRequested())
             return false;
-        countFailure(answer.reason);
-        StringGD->setCells(countColumn(index), countRow(index), answer.value);
-        StringGD->setCellFailure(countColumn(index), countRow(index), answer.reason);
-        StringGD->repaintCell(countColumn(index), countRow(index));
+        answers_.values.counts[std::size_t(index)] = answer.value;
+        answers_.failures.counts[std::size_t(index)] = answer.failed();
+        ui_->StringGD->setCells(countColumn(index), countRow(index), answer.value);
+        ui_->StringGD->setCellFailure(countColumn(index), countRow(index), answer.reason);
+        ui_->StringGD->repaintCell(countColumn(index), countRow(index));
     }
     return true;
 }
@@ -216,38 +229,42 @@ std::optional<qint32> TfrmMain::showRanks(const QString& site)
     const lookups::Outcome<qint32> pageRank = lookups::pageRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
-    countFailure(pageRank.reason);
-    ImagePR->setPixmap(pageRankPictureFor(pageRank, ImagePR->devicePixelRatioF()));
-    markFailure(ImagePR, pageRank.reason);
+    answers_.failures.pageRank = pageRank.failed();
+    ui_->ImagePR->setPixmap(pageRankPictureFor(pageRank, ui_->ImagePR->devicePixelRatioF()));
+    markFailure(ui_->ImagePR, pageRank.reason);
     if (!pageRank.failed())
-        ImagePR->setAccessibleDescription(QString::number(pageRank.value));
-    fillWithPanelFace(ImagePR);
-    showNow(ImagePR);
+        ui_->ImagePR->setAccessibleDescription(QString::number(pageRank.value));
+    fillWithPanelFace(ui_->ImagePR);
+    showNow(ui_->ImagePR);
 
     const lookups::Outcome<qint32> sogouRating = lookups::sogouRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
-    countFailure(sogouRating.reason);
-    SouGouRankG->setProgress(sogouRating.value);
-    markFailure(SouGouRankG, sogouRating.reason);
-    fillWithPanelFace(SouGouRankG);
-    showNow(SouGouRankG);
+    answers_.values.sogouRating = std::clamp(sogouRating.value, kSogouRatingMin, kSogouRatingMax);
+    answers_.failures.sogouRank = sogouRating.failed();
+    ui_->SouGouRankG->setProgress(sogouRating.value);
+    markFailure(ui_->SouGouRankG, sogouRating.reason);
+    fillWithPanelFace(ui_->SouGouRankG);
+    showNow(ui_->SouGouRankG);
 
     const lookups::Outcome<QString> alexaRank = lookups::alexaRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
-    showRankText(lblAlexaRank, alexaRank);
+    answers_.values.alexaRank = alexaRank.value;
+    answers_.failures.alexaRank = alexaRank.failed();
+    showRankText(ui_->lblAlexaRank, alexaRank);
     const lookups::Outcome<QString> chinaRank = lookups::chinaRankOutcome(settings, site);
     if (stopRequested())
         return std::nullopt;
-    showRankText(lblChinaRank, chinaRank);
+    answers_.values.chinaRank = chinaRank.value;
+    answers_.failures.chinaRank = chinaRank.failed();
+    showRankText(ui_->lblChinaRank, chinaRank);
     return pageRank.value;
 }
 
 // The rank labels grow with their text.
 void TfrmMain::showRankText(QLabel* label, const lookups::Outcome<QString>& answer)
 {
-    countFailure(answer.reason);
     label->setText(answer.value);
     markFailure(label, answer.reason);
     label->adjustSize();
@@ -255,50 +272,39 @@ void TfrmMain::showRankText(QLabel* label, const lookups::Outcome<QString>& answ
     label->repaint();
 }
 
-void TfrmMain::countFailure(const QString& reason)
-{
-    if (!reason.isEmpty())
-        ++failedLookups_;
-}
-
 // The note under the ranks shows until the next run; the window grows to hold it.
 void TfrmMain::showRunNote(const QString& note)
 {
-    if (note.isEmpty() == lblQueryNote->isHidden())
+    if (note.isEmpty() == ui_->lblQueryNote->isHidden())
         return;
-    lblQueryNote->setText(note);
-    lblQueryNote->setVisible(!note.isEmpty());
+    ui_->lblQueryNote->setText(note);
+    ui_->lblQueryNote->setVisible(!note.isEmpty());
     // A label with a name of its own does not tell screen readers that its text changed.
-    QAccessibleEvent changed(lblQueryNote, QAccessible::NameChanged);
+    QAccessibleEvent changed(ui_->lblQueryNote, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
     const QSize client = clientArea()->size();
-    const int noteHeight = lblQueryNote->height() + 2;
+    const int noteHeight = ui_->lblQueryNote->height() + 2;
     setClientSize(client.width(), client.height() + (note.isEmpty() ? -noteHeight : noteHeight));
 }
 
 void TfrmMain::saveListedSite(const QString& site, qint32 pageRank)
 {
-    const int entries = txtUrl->count();
+    const int entries = ui_->txtUrl->count();
     for (int i = 0; i < entries; ++i) {
-        if (txtUrl->itemText(i) == site)
+        if (ui_->txtUrl->itemText(i) == site)
             SaveToFile(QString::number(pageRank));
     }
 }
 
-// A record file that cannot be created or written is reported in the standard
-// error box rather than losing the line silently.
+// The line holds the run's answers as they arrived. A record file that cannot be created
+// or written is reported in the standard error box rather than losing the line silently.
 void TfrmMain::SaveToFile(const QString& pageRank)
 {
-    data::RecordValues values;
-    for (int index = 0; index < 14; ++index)
-        values.counts[std::size_t(index)] = StringGD->Cells(countColumn(index), countRow(index));
+    data::RecordValues values = answers_.values;
     values.pageRank = pageRank;
-    values.sogouRating = SouGouRankG->progress();
-    values.alexaRank = lblAlexaRank->text();
-    values.chinaRank = lblChinaRank->text();
     values.queryTime = data::dateTimeText(context_.now(), QLocale::system());
     data::appendRecordLine(
-        context_.dataFolder.recordFilePath(txtUrl->currentText()), data::buildRecordLine(values));
+        context_.dataFolder.recordFilePath(ui_->txtUrl->currentText()), data::buildRecordLine(values));
 }
 
 } // namespace marovia::forms

@@ -9,25 +9,23 @@
 #include "about/about.h"
 #include "common/browserstart.h"
 #include "common/errorbox.h"
-#include "common/pictures.h"
 #include "common/placement.h"
+#include "data/folderpreparation.h"
 #include "lookups/updatecheck.h"
+#include "mainFrm/trayicon.h"
 #include "net/pagefetch.h"
 #include "platform/platform.h"
 #include "sitewatch/sitewatch.h"
 #include "text/textfile.h"
+#include "ui_mainFrm.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QMenu>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QSystemTrayIcon>
 
 namespace marovia::forms {
 
@@ -45,29 +43,22 @@ void TfrmMain::placeNearScreenCorner()
         move(bottomRightPlacement(screen->geometry().size(), frameGeometry().size(), QSize(50, 50)));
 }
 
-// At the first start the data folder and an empty sites list are made.
+// A sites list that cannot be read or made goes to the standard error box, and the start goes on.
 void TfrmMain::prepareDataFolder()
 {
-    const data::DataFolder& folder = context_.dataFolder;
-    folder.removeSaveLeftovers(context_.now());
-    if (QFileInfo(folder.folderPath()).isDir() && QFileInfo::exists(folder.sitesListPath())) {
-        txtUrl->addItems(text::readLines(folder.sitesListPath()));
-        txtUrl->setEditText(QString());
-        return;
-    }
-    QDir().mkpath(folder.folderPath());
-    QDir().mkpath(folder.recordFolderPath());
-    text::createEmptyFile(folder.sitesListPath());
+    const QStringList sites = data::prepareDataFolder(context_.dataFolder, context_.now());
+    ui_->txtUrl->addItems(sites);
+    ui_->txtUrl->setEditText(QString());
 }
 
 // Only the list is replaced; the text in the box stays as typed.
 void TfrmMain::FormActivate()
 {
-    const QString typed = txtUrl->currentText();
-    txtUrl->clear();
-    txtUrl->setEditText(typed);
-    txtUrl->addItems(text::readLines(context_.dataFolder.sitesListPath()));
-    txtUrl->setEditText(typed);
+    const QString typed = ui_->txtUrl->currentText();
+    ui_->txtUrl->clear();
+    ui_->txtUrl->setEditText(typed);
+    ui_->txtUrl->addItems(text::readLines(context_.dataFolder.sitesListPath()));
+    ui_->txtUrl->setEditText(typed);
 }
 
 QString TfrmMain::sitePageAddress(const QString& site) const
@@ -103,13 +94,13 @@ void TfrmMain::bsSkinSpeedButton5Click()
 
 void TfrmMain::bsSkinSpeedButton4Click()
 {
-    const QString site = txtUrl->currentText();
+    const QString site = ui_->txtUrl->currentText();
     startBrowser(site.isEmpty() ? context_.settings.makerAddress() : sitePageAddress(site));
 }
 
 void TfrmMain::StringGDDblClick()
 {
-    const QString site = txtUrl->currentText();
+    const QString site = ui_->txtUrl->currentText();
     if (!site.isEmpty())
         startBrowser(sitePageAddress(site));
 }
@@ -125,35 +116,17 @@ void TfrmMain::showWindow(QWidget* window)
 
 void TfrmMain::createTray()
 {
-    bsPmenu = new QMenu(this);
-    bsPmenu->setObjectName(QStringLiteral("bsPmenu"));
-    const auto addItem
-        = [this](const char* name, const QString& caption, int picture, void (TfrmMain::*slot)()) {
-              QAction* action = bsPmenu->addAction(picture < 0 ? QIcon() : menuIcon(picture), caption);
-              action->setObjectName(QLatin1String(name));
-              connect(action, &QAction::triggered, this, handler(this, slot));
-              return action;
-          };
-    N6 = addItem("N6", QStringLiteral("打开工具"), 0, &TfrmMain::N6Click);
-    N11 = addItem("N11", QStringLiteral("查询全部站点"), -1, &TfrmMain::N11Click);
-    N12 = addItem("N12", QStringLiteral("定时查询…"), -1, &TfrmMain::N12Click);
-    N7 = addItem("N7", QStringLiteral("访问官网"), 1, &TfrmMain::N7Click);
-    N8 = addItem("N8", QStringLiteral("关于软件"), 2, &TfrmMain::N8Click);
-    N9 = addItem("N9", QStringLiteral("在线升级"), 3, &TfrmMain::N9Click);
-    N10 = addItem("N10", QStringLiteral("退出程序"), 4, &TfrmMain::N10Click);
-
-    bsTrayIcon = new QSystemTrayIcon(programIcon(), this);
-    bsTrayIcon->setObjectName(QStringLiteral("bsTrayIcon"));
-    bsTrayIcon->setToolTip(QStringLiteral("Marovia"));
-    bsTrayIcon->setContextMenu(bsPmenu);
-    connect(bsTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
-            guarded([this] { bsTrayIconDblClick(); });
-    });
-    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
-    if (trayAvailable_)
-        bsTrayIcon->show();
-    siteWatch_ = new SiteWatch(context_, this, bsTrayIcon);
+    tray_ = new ProgramTray(this);
+    connect(tray_, &ProgramTray::openToolChosen, this, handler(this, &TfrmMain::N6Click));
+    connect(tray_, &ProgramTray::queryAllSitesChosen, this, handler(this, &TfrmMain::N11Click));
+    connect(tray_, &ProgramTray::scheduleChosen, this, handler(this, &TfrmMain::N12Click));
+    connect(tray_, &ProgramTray::visitSiteChosen, this, handler(this, &TfrmMain::N7Click));
+    connect(tray_, &ProgramTray::aboutChosen, this, handler(this, &TfrmMain::N8Click));
+    connect(tray_, &ProgramTray::updateChosen, this, handler(this, &TfrmMain::N9Click));
+    connect(tray_, &ProgramTray::quitChosen, this, handler(this, &TfrmMain::N10Click));
+    connect(tray_, &ProgramTray::doubleClicked, this, handler(this, &TfrmMain::bsTrayIconDblClick));
+    trayAvailable_ = tray_->showIfAvailable();
+    siteWatch_ = new SiteWatch(context_, this, tray_->icon());
 }
 
 void TfrmMain::N6Click()

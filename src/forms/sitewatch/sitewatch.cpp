@@ -2,15 +2,12 @@
 
 #include "Jilu/Jilu.h"
 #include "common/errorbox.h"
-#include "common/failuremark.h"
 #include "mainFrm/mainFrm.h"
 #include "sitewatch/batchsummary.h"
 #include "sitewatch/schedule.h"
 
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QListWidget>
-#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
@@ -18,19 +15,6 @@ namespace marovia::forms {
 namespace {
 
 const QString kTrayToolTip = QStringLiteral("Marovia");
-
-// Which lookups of the run just shown gave their fallback: the main window marks them.
-watch::LookupFailures failuresShown(const TfrmMain& window)
-{
-    watch::LookupFailures failed;
-    for (int i = 0; i < 14; ++i)
-        failed.counts[std::size_t(i)] = !window.StringGD->cellFailure(1 + i % 2, 1 + i / 2).isEmpty();
-    failed.pageRank = hasFailureMark(window.ImagePR);
-    failed.sogouRank = hasFailureMark(window.SouGouRankG);
-    failed.alexaRank = hasFailureMark(window.lblAlexaRank);
-    failed.chinaRank = hasFailureMark(window.lblChinaRank);
-    return failed;
-}
 
 void showWindow(QWidget* window)
 {
@@ -77,12 +61,9 @@ void SiteWatch::queryAllSites()
         return;
     // The saving of each run looks at the site box's list, so it holds the list as saved now.
     window_->FormActivate();
-    QStringList sites;
-    for (int i = 0; i < window_->txtUrl->count(); ++i)
-        sites << window_->txtUrl->itemText(i);
     showBatchLock(true);
     const auto unlock = qScopeGuard([this] { showBatchLock(false); });
-    summary_ = batch_.run(watch::planBatch(sites));
+    summary_ = batch_.run(watch::planBatch(window_->siteBoxList()));
     showSummary();
 }
 
@@ -98,7 +79,8 @@ watch::SiteRun SiteWatch::querySite(const QString& site)
     }
     // A run in which every lookup failed records nothing, so nothing can have moved.
     const bool completed = end == QueryRunEnd::Finished || end == QueryRunEnd::AllFailed;
-    return { completed, end == QueryRunEnd::Finished ? failuresShown(*window_) : watch::LookupFailures {} };
+    return { completed,
+        end == QueryRunEnd::Finished ? window_->runAnswers().failures : watch::LookupFailures {} };
 }
 
 void SiteWatch::showProgress(int place, int total, const QString& site)

@@ -1,0 +1,84 @@
+// The data folder at the start: first start, a folder without its sites list, an existing
+// list, a list that cannot be made, and what an interrupted save left behind.
+
+#include "data/folderpreparation.h"
+#include "support/files.h"
+#include "text/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace marovia;
+using marovia::testing::fileBytes;
+using marovia::testing::writeFile;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 20), QTime(13, 4, 5));
+
+class FolderPreparationTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(base.isValid()); }
+
+    QStringList prepare() const { return data::prepareDataFolder(folder, kNow); }
+
+    QTemporaryDir base;
+    data::DataFolder folder { base.path() };
+};
+
+TEST_F(FolderPreparationTest, FirstStartMakesBothFoldersAndAnEmptySitesList)
+{
+    EXPECT_EQ(prepare(), QStringList());
+    EXPECT_TRUE(QFileInfo(folder.recordFolderPath()).isDir());
+    EXPECT_TRUE(QFile::exists(folder.sitesListPath()));
+    EXPECT_EQ(fileBytes(folder.sitesListPath()), QByteArray());
+}
+
+TEST_F(FolderPreparationTest, AFolderWithoutSitesListGetsAnEmptyOneAndKeepsItsRecords)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.recordFolderPath()));
+    writeFile(folder.recordFilePath("ab.test"), "line\r\n");
+    EXPECT_EQ(prepare(), QStringList());
+    EXPECT_EQ(fileBytes(folder.sitesListPath()), QByteArray());
+    EXPECT_EQ(fileBytes(folder.recordFilePath("ab.test")), QByteArray("line\r\n"));
+}
+
+// The list is read as every reader reads it; nothing is made, not even a missing record folder.
+TEST_F(FolderPreparationTest, AnExistingSitesListIsReadAndNothingIsMade)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.folderPath()));
+    writeFile(folder.sitesListPath(), "ab.test\r\n\r\ncd.test");
+    EXPECT_EQ(prepare(), QStringList({ "ab.test", "", "cd.test" }));
+    EXPECT_FALSE(QFileInfo::exists(folder.recordFolderPath()));
+    EXPECT_EQ(fileBytes(folder.sitesListPath()), QByteArray("ab.test\r\n\r\ncd.test"));
+}
+
+// A file where the folder belongs: no folder can be made, and the list cannot be either.
+TEST_F(FolderPreparationTest, ASitesListThatCannotBeMadeRaises)
+{
+    writeFile(folder.folderPath(), "not a folder");
+    EXPECT_THROW(prepare(), text::FileError);
+    EXPECT_EQ(fileBytes(folder.folderPath()), QByteArray("not a folder"));
+}
+
+// A save killed before its rename leaves only its temporary file: it goes, and the start
+// then finds no sites list and makes an empty one.
+TEST_F(FolderPreparationTest, AnOldSaveLeftoverGoesBeforeTheListIsLookedFor)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.recordFolderPath()));
+    const QString leftover = folder.folderPath() + QStringLiteral("/website.txt.vrcBIl");
+    writeFile(leftover, "ab.test\r\n");
+    QFile handle(leftover);
+    ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(handle.setFileTime(kNow.addSecs(-120), QFileDevice::FileModificationTime));
+    handle.close();
+    EXPECT_EQ(prepare(), QStringList());
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_EQ(fileBytes(folder.sitesListPath()), QByteArray());
+}
+
+} // namespace
