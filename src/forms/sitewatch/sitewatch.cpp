@@ -40,14 +40,26 @@ SiteWatch::SiteWatch(const AppContext& context, TfrmMain* window, QSystemTrayIco
 {
     // Each run gives the button and the box back; the pause that follows is still the batch's.
     batch_.setPauseStarting([this] { showBatchLock(true); });
-    scheduleDialog_ = new TfrmSchedule(context, store_, window);
-    summaryWindow_ = new TfrmBatchSummary([this] { openHistoryAtFirstMove(); }, window);
     connect(tray_, &QSystemTrayIcon::messageClicked, this,
         [this] { guarded([this] { openHistoryAtFirstMove(); }); });
     scheduler_.start();
 }
 
 SiteWatch::~SiteWatch() = default;
+
+TfrmSchedule* SiteWatch::scheduleDialog()
+{
+    if (!scheduleDialog_)
+        scheduleDialog_ = new TfrmSchedule(context_, store_, window_);
+    return scheduleDialog_;
+}
+
+TfrmBatchSummary* SiteWatch::summaryWindow()
+{
+    if (!summaryWindow_)
+        summaryWindow_ = new TfrmBatchSummary([this] { openHistoryAtFirstMove(); }, window_);
+    return summaryWindow_;
+}
 
 bool SiteWatch::isBusy() const
 {
@@ -108,7 +120,7 @@ void SiteWatch::showSummary()
     if (window_->hasTray())
         tray_->showMessage(QStringLiteral("查询全部站点"), text, QSystemTrayIcon::Information);
     else
-        summaryWindow_->showSummary(text);
+        summaryWindow()->showSummary(text);
 }
 
 void SiteWatch::openHistoryAtFirstMove()
@@ -136,7 +148,7 @@ void SiteWatch::selectFirstMove()
 
 void SiteWatch::showScheduleDialog()
 {
-    showWindow(scheduleDialog_);
+    showWindow(scheduleDialog());
 }
 
 } // namespace marovia::forms

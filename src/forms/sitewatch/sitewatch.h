@@ -39,8 +39,9 @@ public:
     // Opens the history window at the first site that moved in the last batch.
     void openHistoryAtFirstMove();
 
-    TfrmSchedule* scheduleDialog() const { return scheduleDialog_; }
-    TfrmBatchSummary* summaryWindow() const { return summaryWindow_; }
+    // Both made the first time they are needed.
+    TfrmSchedule* scheduleDialog();
+    TfrmBatchSummary* summaryWindow();
 
 private:
     watch::SiteRun querySite(const QString& site);
