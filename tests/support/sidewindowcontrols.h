@@ -46,17 +46,17 @@ inline QPlainTextEdit* MoWhois(TfrmWhois& w)
     return builtControl<QPlainTextEdit>(w, "MoWhois");
 }
 
-inline QLineEdit* txtIP(const TfrmIP& w)
+inline QLineEdit* txtIP(TfrmIP& w)
 {
-    return control<QLineEdit>(w, "txtIP");
+    return builtControl<QLineEdit>(w, "txtIP");
 }
-inline QPushButton* btnCX(const TfrmIP& w)
+inline QPushButton* btnCX(TfrmIP& w)
 {
-    return control<QPushButton>(w, "btnCX");
+    return builtControl<QPushButton>(w, "btnCX");
 }
-inline QPlainTextEdit* MoIP(const TfrmIP& w)
+inline QPlainTextEdit* MoIP(TfrmIP& w)
 {
-    return control<QPlainTextEdit>(w, "MoIP");
+    return builtControl<QPlainTextEdit>(w, "MoIP");
 }
 
 inline QListWidget* urlList(TfrmJilu& w)

@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include <utility>
+
 namespace marovia::forms {
 
 TfrmIP* frmIP = nullptr;
@@ -25,23 +27,29 @@ namespace {
 const QString kPrompt = QStringLiteral("请输入IP地址或者域名");
 }
 
+// Created hidden at the start, the window makes its start-up fetch at once and builds its
+// controls when first shown or used.
 TfrmIP::TfrmIP(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
-    , ui(std::make_unique<Ui::TfrmIP>())
 {
-    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" IP地址查询"));
     setClientSize(282, 204);
+    guarded([this] { FormCreate(); });
+}
 
+void TfrmIP::buildForm()
+{
+    ui = std::make_unique<Ui::TfrmIP>();
+    ui->setupUi(clientArea());
     // Only a click removes the prompt, so it is seen on the edit's mouse events rather
     // than on its focus.
     onClick(ui->txtIP, [this] { guarded([this] { txtIPClick(); }); });
     connect(ui->btnCX, &QPushButton::clicked, this, handler(this, &TfrmIP::btnCXClick));
     pressOnEnter(this, ui->btnCX);
-
-    guarded([this] { FormCreate(); });
+    if (!memoBeforeBuilt_.isNull())
+        setMemoText(std::exchange(memoBeforeBuilt_, QString()));
 }
 
 TfrmIP::~TfrmIP() = default;
@@ -53,12 +61,14 @@ void TfrmIP::FormCreate()
 
 void TfrmIP::txtIPClick()
 {
+    ensureBuilt();
     if (ui->txtIP->text() == kPrompt)
         ui->txtIP->clear();
 }
 
 void TfrmIP::btnCXClick()
 {
+    ensureBuilt();
     setMemoText(QStringLiteral("正在查询..."));
     const QString answer = lookups::IpLookup(context_.settings, ui->txtIP->text());
     setMemoText(answer);
@@ -77,6 +87,10 @@ void TfrmIP::showEvent(QShowEvent* event)
 
 void TfrmIP::setMemoText(const QString& text)
 {
+    if (!ui) {
+        memoBeforeBuilt_ = text;
+        return;
+    }
     ui->MoIP->setPlainText(memoDisplayText(text));
 }
 

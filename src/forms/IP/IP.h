@@ -26,6 +26,7 @@ public:
     void btnCXClick();
 
 protected:
+    void buildForm() override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -33,6 +34,8 @@ private:
 
     const AppContext& context_;
     std::unique_ptr<Ui::TfrmIP> ui;
+    // The start-up fetch's answer, until the memo exists.
+    QString memoBeforeBuilt_;
 };
 
 extern TfrmIP* frmIP;
