@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace marovia::text;
 
@@ -96,23 +98,45 @@ TEST(CodePage936Agreement, EveryOneAndTwoByteInput)
     }
 }
 
-// Bytes drawn mostly from the places where sequences begin, end and break; the longer
-// mixes go on well past a refused sequence.
+// Random mixes of units, half of them drawn from `interesting`; every 50th mix is long,
+// so that it goes on well past a refused sequence. The same seed every run.
+template <typename Unit, std::size_t count> class RandomMixes {
+public:
+    explicit RandomMixes(const Unit (&interesting)[count])
+        : interesting_(interesting)
+    {
+    }
+
+    std::vector<Unit> next()
+    {
+        const int length = ++round_ % 50 == 0 ? longLength_(random_) : length_(random_);
+        std::vector<Unit> units;
+        for (int i = 0; i < length; ++i)
+            units.push_back(random_() % 2 ? Unit(anyUnit_(random_)) : interesting_[pick_(random_)]);
+        return units;
+    }
+
+private:
+    const Unit (&interesting_)[count];
+    std::mt19937 random_ { 936 };
+    int round_ = 0;
+    std::uniform_int_distribution<int> length_ { 1, 40 };
+    std::uniform_int_distribution<int> longLength_ { 100, 1000 };
+    std::uniform_int_distribution<int> anyUnit_ { 0, std::numeric_limits<Unit>::max() };
+    std::uniform_int_distribution<std::size_t> pick_ { 0, count - 1 };
+};
+
+// Bytes drawn mostly from the places where sequences begin, end and break.
 TEST(CodePage936Agreement, RandomByteMixes)
 {
     const uchar interesting[] = { 0x00, 0x0A, 0x30, 0x3F, 0x40, 0x41, 0x7E, 0x7F, 0x80, 0x81, 0xA0, 0xA1,
         0xA2, 0xAA, 0xD6, 0xD7, 0xF8, 0xFE, 0xFF };
-    std::mt19937 random(936);
-    std::uniform_int_distribution<int> length(1, 48);
-    std::uniform_int_distribution<int> longLength(100, 1000);
-    std::uniform_int_distribution<int> anyByte(0, 255);
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(interesting) - 1);
+    RandomMixes mixes(interesting);
     Disagreements disagreements;
     for (int round = 0; round < 20'000; ++round) {
-        QByteArray bytes;
-        for (int i = round % 50 == 0 ? longLength(random) : length(random); i > 0; --i)
-            bytes += char(random() % 2 ? anyByte(random) : interesting[pick(random)]);
-        disagreements.decoding(bytes);
+        const std::vector<uchar> units = mixes.next();
+        disagreements.decoding(
+            QByteArray(reinterpret_cast<const char*>(units.data()), qsizetype(units.size())));
     }
 }
 
@@ -163,16 +187,11 @@ TEST(CodePage936Agreement, RandomTextMixes)
     const char16_t interesting[] = { u'a', u'\r', u'\n', u'?', u'\u00AD', u'\u200B', u'\u4E2D', u'\u6587',
         u'\u20AC', u'\uE000', u'\uE4C6', u'\uE864', u'\uE865', u'\uF8F5', u'\uFEFF', char16_t(0xD800),
         char16_t(0xDC00), u'\uFFFD' };
-    std::mt19937 random(936);
-    std::uniform_int_distribution<int> length(1, 32);
-    std::uniform_int_distribution<int> longLength(100, 1000);
-    std::uniform_int_distribution<int> anyUnit(0, 0xFFFF);
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(interesting) - 1);
+    RandomMixes mixes(interesting);
     Disagreements disagreements;
     for (int round = 0; round < 20'000; ++round) {
-        QString text;
-        for (int i = round % 50 == 0 ? longLength(random) : length(random); i > 0; --i)
-            text += QChar(random() % 2 ? char16_t(anyUnit(random)) : interesting[pick(random)]);
+        const std::vector<char16_t> units = mixes.next();
+        const QString text = QString::fromUtf16(units.data(), qsizetype(units.size()));
         disagreements.encoding(text);
         disagreements.decoding(oracleEncode(text));
     }
