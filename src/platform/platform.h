@@ -1,20 +1,24 @@
 #pragma once
 // The few services that differ between Windows and the other systems.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <functional>
 
 namespace marovia::platform {
 
-// Qt's converters for the system's legacy ANSI code page: Qt's "System" converter on
-// Windows (the ANSI code page there), code page 936 (GBK as Windows maps it) everywhere
-// else. Not valid when this Qt lacks the code page.
-QStringDecoder ansiCodePageDecoder(QStringConverter::Flags flags);
-QStringEncoder ansiCodePageEncoder(QStringConverter::Flags flags);
+// Text in the system's legacy ANSI code page, converted whole: the ANSI code page on
+// Windows, code page 936 (GBK as Windows maps it) everywhere else. Decoding never fails:
+// a byte that starts no character becomes a replacement character, and an unfinished
+// sequence at the end one more. Encoding writes "?" for a character the code page lacks,
+// and, outside Windows, nothing for an invisible one (a soft hyphen, a zero-width space,
+// a variation selector).
+QString decodeAnsiCodePage(QByteArrayView bytes);
+QByteArray encodeAnsiCodePage(QStringView text);
 
 // Lets the application process pending window messages once.
 void processMessages();

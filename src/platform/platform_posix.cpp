@@ -9,17 +9,6 @@
 
 namespace marovia::platform {
 
-// Qt reaches GBK through ICU, whose table for it is Windows' own (windows-936-2000).
-QStringDecoder ansiCodePageDecoder(QStringConverter::Flags flags)
-{
-    return QStringDecoder("GBK", flags);
-}
-
-QStringEncoder ansiCodePageEncoder(QStringConverter::Flags flags)
-{
-    return QStringEncoder("GBK", flags);
-}
-
 // Qt reads the same configuration on its first font; fontconfig keeps it for the
 // whole process, and reading it from two threads at once is safe.
 FontConfigurationPreload::FontConfigurationPreload()

@@ -2,6 +2,10 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <stdexcept>
 
 // windows.h must come first: shellapi.h builds on its definitions.
 #include <windows.h>
@@ -10,14 +14,49 @@
 
 namespace marovia::platform {
 
-QStringDecoder ansiCodePageDecoder(QStringConverter::Flags flags)
+namespace {
+
+// Qt's code page converters hold an unfinished sequence at the end back, waiting for
+// more. A NUL byte ends every sequence: the held bytes come out as one replacement
+// character, as a flushed converter gives them, and the NUL itself is dropped again.
+// A byte-order mark is decoded as the character it is.
+QStringDecoder systemDecoder()
 {
-    return QStringDecoder(QStringConverter::System, flags);
+    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
+    if (!decoder.isValid())
+        throw std::runtime_error("cannot open the code page's text converter");
+    return decoder;
 }
 
-QStringEncoder ansiCodePageEncoder(QStringConverter::Flags flags)
+QStringEncoder systemEncoder()
 {
-    return QStringEncoder(QStringConverter::System, flags);
+    QStringEncoder encoder(QStringConverter::System);
+    if (!encoder.isValid())
+        throw std::runtime_error("cannot open the code page's text converter");
+    return encoder;
+}
+
+} // namespace
+
+QString decodeAnsiCodePage(QByteArrayView bytes)
+{
+    QStringDecoder decoder = systemDecoder();
+    QString text = decoder.decode(bytes);
+    QString end = decoder.decode(QByteArrayView("", 1));
+    if (end.endsWith(QChar(0)))
+        end.chop(1);
+    return text.append(end);
+}
+
+// The same for a high surrogate at the end: with a NUL after it, it becomes a "?".
+QByteArray encodeAnsiCodePage(QStringView text)
+{
+    QStringEncoder encoder = systemEncoder();
+    QByteArray bytes = encoder.encode(text);
+    QByteArray end = encoder.encode(QStringView(u"", 1));
+    if (end.endsWith('\0'))
+        end.chop(1);
+    return bytes.append(end);
 }
 
 // Windows keeps its fonts ready; there is nothing to read ahead.

@@ -2,38 +2,10 @@
 
 #include "platform/platform.h"
 
-#include <stdexcept>
-
 namespace marovia::text {
 namespace {
 
 constexpr QStringConverter::Flags kKeepByteOrderMark = QStringConverter::Flag::ConvertInitialBom;
-
-// Qt's code page converters hold an unfinished sequence at the end back, waiting for
-// more. A NUL byte ends every sequence: the held bytes come out as one replacement
-// character, as a flushed converter gives them, and the NUL itself is dropped again.
-QString decodeWhole(QByteArrayView bytes, QStringDecoder&& decoder)
-{
-    if (!decoder.isValid())
-        throw std::runtime_error("cannot open the code page's text converter");
-    QString text = decoder.decode(bytes);
-    QString end = decoder.decode(QByteArrayView("", 1));
-    if (end.endsWith(QChar(0)))
-        end.chop(1);
-    return text.append(end);
-}
-
-// The same for a high surrogate at the end: with a NUL after it, it becomes a "?".
-QByteArray encodeWhole(QStringView text, QStringEncoder&& encoder)
-{
-    if (!encoder.isValid())
-        throw std::runtime_error("cannot open the code page's text converter");
-    QByteArray bytes = encoder.encode(text);
-    QByteArray end = encoder.encode(QStringView(u"", 1));
-    if (end.endsWith('\0'))
-        end.chop(1);
-    return bytes.append(end);
-}
 
 // Qt's UTF-16 decoders pass unpaired surrogates through, and an odd last byte comes out
 // one way or another; like any other bad bytes, each becomes one replacement character
@@ -74,12 +46,12 @@ QByteArray encode(QStringView text, QStringConverter::Encoding encoding)
 
 QString decodeCodePage(QByteArrayView bytes)
 {
-    return decodeWhole(bytes, platform::ansiCodePageDecoder(kKeepByteOrderMark));
+    return platform::decodeAnsiCodePage(bytes);
 }
 
 QByteArray encodeCodePage(QStringView text)
 {
-    return encodeWhole(text, platform::ansiCodePageEncoder(QStringConverter::Flag::Default));
+    return platform::encodeAnsiCodePage(text);
 }
 
 bool declaresUtf8(QByteArrayView contentType)

@@ -1,6 +1,7 @@
 #pragma once
-// Text encodings through Qt's converters. Decoding never fails: invalid bytes
-// become replacement characters. Encoding writes "?" for unmappable characters.
+// Text encodings: the Unicode forms through Qt's converters, the legacy code page through
+// the platform layer. Decoding never fails: invalid bytes become replacement characters.
+// Encoding writes "?" for unmappable characters.
 
 #include <QByteArray>
 #include <QByteArrayView>
