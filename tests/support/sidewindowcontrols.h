@@ -84,21 +84,21 @@ inline QPushButton* btnSaveChart(TfrmJilu& w)
     return builtControl<QPushButton>(w, "btnSaveChart");
 }
 
-inline QPlainTextEdit* MoUrl(const TfrmManiSite& w)
+inline QPlainTextEdit* MoUrl(TfrmManiSite& w)
 {
-    return control<QPlainTextEdit>(w, "MoUrl");
+    return builtControl<QPlainTextEdit>(w, "MoUrl");
 }
-inline QPushButton* brnSave(const TfrmManiSite& w)
+inline QPushButton* brnSave(TfrmManiSite& w)
 {
-    return control<QPushButton>(w, "brnSave");
+    return builtControl<QPushButton>(w, "brnSave");
 }
-inline QPushButton* brnCanc(const TfrmManiSite& w)
+inline QPushButton* brnCanc(TfrmManiSite& w)
 {
-    return control<QPushButton>(w, "brnCanc");
+    return builtControl<QPushButton>(w, "brnCanc");
 }
-inline QPushButton* btnQueryAll(const TfrmManiSite& w)
+inline QPushButton* btnQueryAll(TfrmManiSite& w)
 {
-    return control<QPushButton>(w, "btnQueryAll");
+    return builtControl<QPushButton>(w, "btnQueryAll");
 }
 
 inline QRadioButton* rbOff(const TfrmSchedule& w)

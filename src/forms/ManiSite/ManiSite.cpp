@@ -14,6 +14,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 namespace marovia::forms {
 
@@ -38,20 +39,27 @@ QString withoutEmptyLines(const QString& plainText)
 
 } // namespace
 
+// Created hidden at the start, the editor reads the sites list at once and builds its
+// controls when first shown or used.
 TfrmManiSite::TfrmManiSite(const AppContext& context, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
     , context_(context)
-    , ui(std::make_unique<Ui::TfrmManiSite>())
 {
-    ui->setupUi(clientArea());
     closeOnEscape(this);
     setWindowTitle(QStringLiteral("管理站点"));
     setClientSize(191, 330);
+    guarded([this] { FormCreate(); });
+}
 
+void TfrmManiSite::buildForm()
+{
+    ui = std::make_unique<Ui::TfrmManiSite>();
+    ui->setupUi(clientArea());
     connect(ui->brnSave, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnSaveClick));
     connect(ui->brnCanc, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnCancClick));
     connect(ui->btnQueryAll, &QPushButton::clicked, this, handler(this, &TfrmManiSite::btnQueryAllClick));
-    guarded([this] { FormCreate(); });
+    if (!memoBeforeBuilt_.isNull())
+        setMemoText(std::exchange(memoBeforeBuilt_, QString()));
 }
 
 TfrmManiSite::~TfrmManiSite() = default;
@@ -64,13 +72,18 @@ void TfrmManiSite::FormCreate()
         setMemoText(text::readText(sitesList));
 }
 
-QString TfrmManiSite::memoText() const
+QString TfrmManiSite::memoText()
 {
+    ensureBuilt();
     return ui->MoUrl->toPlainText().replace(QLatin1Char('\n'), kFileLineBreak);
 }
 
 void TfrmManiSite::setMemoText(const QString& text)
 {
+    if (!ui) {
+        memoBeforeBuilt_ = text;
+        return;
+    }
     // The box turns CR LF, a lone CR and a lone LF alike into one line break.
     ui->MoUrl->setPlainText(text);
 }
@@ -78,6 +91,7 @@ void TfrmManiSite::setMemoText(const QString& text)
 // The empty lines go first, from the box itself; a failed write leaves the window open.
 void TfrmManiSite::brnSaveClick()
 {
+    ensureBuilt();
     const QString plain = ui->MoUrl->toPlainText();
     const QString cleaned = withoutEmptyLines(plain);
     if (cleaned != plain)

@@ -25,18 +25,23 @@ public:
     void btnQueryAllClick();
 
     // The box's text as the sites list holds it: CR LF line breaks.
-    QString memoText() const;
+    QString memoText();
     // Puts the text into the box; every line break (CR LF, CR, LF) becomes one.
     void setMemoText(const QString& text);
 
     // Centred on the main window the first time it is shown, where it was left afterwards.
     void setVisible(bool visible) override;
 
+protected:
+    void buildForm() override;
+
 private:
     void placeCentred();
 
     const AppContext& context_;
     std::unique_ptr<Ui::TfrmManiSite> ui;
+    // The sites list as read at the start, until the box exists.
+    QString memoBeforeBuilt_;
     bool placed_ = false;
 };
 
