@@ -26,9 +26,9 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     , context_(context)
     , ui_(std::make_unique<Ui::TfrmMain>())
 {
+    ui_->setupUi(clientArea());
     // Shown at once, and its labels grow to the skin's fonts below.
     ensureSkinned();
-    ui_->setupUi(clientArea());
     setWindowTitle(QStringLiteral("Marovia"));
     setWindowIcon(programIcon());
     setClientSize(193, 349);
