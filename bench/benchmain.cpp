@@ -62,14 +62,16 @@ medians.
   20,000-character texts (one letter repeated, "a." repeated, "a-" repeated, labels ending in a
   top label with a digit, labels with underscores and hyphens ending in "-a"); the worst is
   reported. Baseline: a 20-character valid name.
-- **Decode**: `text::decodeCodePage` of the same 8 MB page. Baseline: glibc `iconv` from CP936
-  to UTF-16LE into a buffer of the same size, converter opened once.
+- **Decode**: `text::decodeCodePage` of the same 8 MB page (on Linux glibc's iconv itself, with
+  the cases it refuses filled in as Windows' code page 936 reads them). Baseline: glibc `iconv`
+  from CP936 to UTF-16LE into a buffer of the same size, converter opened once.
 - **HTTPS**: ten `net::fetchBytes` of a 4 KB page from a `ThreadedScriptedServer` speaking
   TLS with the test certificate (tests/support/certs), each a fresh connection and a full
   handshake, the test CA trusted. Baseline: the same ten by `curl_easy_perform` on fresh easy
   handles, TLS 1.2 or later, `CURLOPT_CAINFO` the same CA.
 - **Start-up**: `marovia_bench_launcher`, which builds the application, the skin and the seven
-  windows exactly as `src/app/main.cpp` does, with every host (the IP service's included) on a
+  windows exactly as `src/app/main.cpp` does (the side windows build their controls when first
+  shown), with every host (the IP service's included) on a
   local server answering at once and its data folder in a temporary folder with one listed
   site. Timed from just before the process is started to its main window's first expose and
   paint (reported by the process itself on the monotonic clock). Baseline: a bare Qt Widgets

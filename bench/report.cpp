@@ -273,7 +273,8 @@ std::vector<Figure> figures(const Collector& collector)
 
     {
         const QString name = QStringLiteral("Start-up to the main window shown (IP service local)");
-        const QString goal = QStringLiteral("≤ 1.5 ×");
+        constexpr double kGoal = 1.4;
+        const QString goal = QStringLiteral("≤ %1 ×").arg(kGoal, 0, 'f', 1);
         const auto marovia = lookup.counter(kStartPairs, kStartMaroviaMs, false);
         const auto bare = lookup.counter(kStartPairs, kStartBareMs, false);
         const auto ratio = lookup.counter(kStartPairs, kStartRatio, false);
@@ -281,19 +282,20 @@ std::vector<Figure> figures(const Collector& collector)
             result.push_back({ name, duration(*marovia * 1e6), duration(*bare * 1e6),
                 QStringLiteral("%1 (median of the pairs; of the medians %2)")
                     .arg(times(*ratio), times(*marovia / *bare)),
-                goal, *ratio <= 1.5 });
+                goal, *ratio <= kGoal });
         } else {
             result.push_back(notMeasured(name, goal));
         }
     }
 
     {
-        const QString goal = QStringLiteral("≤ 1.5 ×");
+        constexpr double kGoal = 1.3;
+        const QString goal = QStringLiteral("≤ %1 ×").arg(kGoal, 0, 'f', 1);
         const auto marovia = lookup.counter(kRssMarovia, kRssKb, false);
         const auto bare = lookup.counter(kRssBare, kRssKb, false);
         if (marovia && bare && *bare > 0) {
             result.push_back({ QStringLiteral("Resident memory after one query run"), megabytes(*marovia),
-                megabytes(*bare), times(*marovia / *bare), goal, *marovia / *bare <= 1.5 });
+                megabytes(*bare), times(*marovia / *bare), goal, *marovia / *bare <= kGoal });
         } else {
             result.push_back(notMeasured(QStringLiteral("Resident memory after one query run"), goal));
         }
