@@ -13,6 +13,8 @@
 #include "common/pictures.h"
 #include "common/skin.h"
 #include "mainFrm/mainFrm.h"
+#include "sitewatch/sitewatch.h"
+#include "sitewatch/schedule.h"
 #include "programwindows.h"
 #include "support/mainwindowcontrols.h"
 #include "support/sidewindowcontrols.h"
@@ -158,6 +160,7 @@ int main(int argc, char** argv)
         { "IP", frmIP, { 800, 20 } },
         { "whois", frmWhois, { 1110, 20 } },
         { "Jilu", frmJilu, { 20, 460 } },
+        { "schedule", frmMain->siteWatch()->scheduleDialog(), { 1200, 460 } },
     };
     // Moved after showing: some windows place themselves when they are shown.
     for (const auto& entry : layout) {

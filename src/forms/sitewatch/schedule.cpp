@@ -59,9 +59,18 @@ void TfrmSchedule::showEvent(QShowEvent* event)
         move(centredPlacement(frmMain->frameGeometry(), frameGeometry().size()));
 }
 
+// The hint's two lines take the skin's Chinese face, which is taller than the form
+// allows for: the buttons and the window's bottom move down with it.
 void TfrmSchedule::skinApplied()
 {
     growLabelsToText(clientArea());
+    constexpr int kGapBelowHint = 8;
+    const int shift = ui->lblHint->geometry().bottom() + 1 + kGapBelowHint - ui->btnOk->y();
+    if (shift > 0) {
+        for (QPushButton* button : { ui->btnOk, ui->btnCancel })
+            button->move(button->x(), button->y() + shift);
+        setClientSize(clientSize().width(), clientSize().height() + shift);
+    }
     growClientToControls(8);
 }
 
