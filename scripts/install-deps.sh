@@ -20,6 +20,7 @@ packages=(
   libre2-dev
   libfontconfig-dev
   fonts-wqy-microhei
+  qt6-translations-l10n
 )
 
 # The tests, the fuzzers, the benchmarks and the package checks.

@@ -12,11 +12,27 @@
 #include "whois/whois.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace marovia::forms {
 
+void installQtTranslation(QApplication& app)
+{
+    // Dialog buttons, the file dialog and an edit's context menu speak Chinese like the
+    // program; without the translation installed they stay English.
+    auto* translation = new QTranslator(&app);
+    if (translation->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translation);
+    else
+        delete translation;
+}
+
 void prepareApplication(QApplication& app)
 {
+    installQtTranslation(app);
     QApplication::setApplicationName(QStringLiteral("Marovia"));
     QApplication::setOrganizationName(QStringLiteral("Marovia"));
     QApplication::setWindowIcon(programIcon());

@@ -9,9 +9,13 @@ namespace marovia::forms {
 
 class TfrmMain;
 
-// Names the application, gives it its icon and desktop entry, dresses it with the
-// skin and keeps it running when the main window is closed (it only hides).
+// Names the application, gives it its icon and desktop entry, Qt's own texts in
+// Chinese, dresses it with the skin and keeps it running when the main window is
+// closed (it only hides).
 void prepareApplication(QApplication& app);
+
+// Qt's Chinese translation of its own texts, where it is installed.
+void installQtTranslation(QApplication& app);
 
 // Creates the six side windows after the main window, owned by it: site list
 // editor, query history, whois, IP lookup, About, update notice. Sets their

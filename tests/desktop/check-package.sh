@@ -46,6 +46,7 @@ for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6charts6 libre2-; do
 done
 
 [[ "$(field Recommends)" == *fonts-wqy-microhei* ]] || fail "Recommends names no fonts-wqy-microhei"
+[[ "$(field Recommends)" == *qt6-translations-l10n* ]] || fail "Recommends names no qt6-translations-l10n"
 
 [ -x "$root/usr/bin/marovia" ] || fail "no executable usr/bin/marovia"
 doc=$root/usr/share/doc/marovia

@@ -11,6 +11,7 @@
 #include "common/skin.h"
 #include "common/stringgrid.h"
 #include "mainFrm/mainFrm.h"
+#include "programwindows.h"
 #include "support/mainwindowcontrols.h"
 #include "support/sidewindowcontrols.h"
 #include "updata/updata.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -568,6 +571,21 @@ TEST(PageRankPicture, ElevenPicturesOfSeventyBySixteen)
     const QPixmap sharp = pageRankPicture(6, 2.0);
     EXPECT_EQ(sharp.size(), QSize(140, 32));
     EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF(70, 16));
+}
+
+// The standard buttons of Qt's dialogs and an edit's context menu read as the program does.
+TEST(QtTranslation, QtsOwnTextsAreChinese)
+{
+    installQtTranslation(*qApp);
+    const QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), u"确定"_qs);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), u"保存"_qs);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), u"取消"_qs);
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), u"复制(&C)"_qs);
+    for (QTranslator* translation : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translation);
+        delete translation;
+    }
 }
 
 } // namespace
