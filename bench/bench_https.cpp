@@ -1,6 +1,7 @@
 // Ten https fetches of a small page from a local TLS server, each on a fresh
 // connection with a full handshake, against the same ten by libcurl trusting the same CA.
 
+#include "curlget.h"
 #include "report.h"
 
 #include "net/pagefetch.h"
@@ -10,7 +11,6 @@
 #include <QSslConfiguration>
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <string>
 
@@ -54,20 +54,13 @@ void httpsFetches(benchmark::State& state)
         state.SkipWithError("the TLS server did not answer every fetch");
 }
 
-std::size_t appendBody(char* data, std::size_t, std::size_t count, void* body)
-{
-    static_cast<std::string*>(body)->append(data, count);
-    return count;
-}
-
 void curlHttpsFetches(benchmark::State& state)
 {
     ThreadedScriptedServer server { TlsIdentity { QStringLiteral("server") } };
     server.setHandler([](const testing::Request&) { return Reply::ok(page()); });
     const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/data/";
     const std::string ca = (testing::testCertificatesDir() + QStringLiteral("/ca.pem")).toStdString();
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (initialised != CURLE_OK) {
+    if (!curlReady()) {
         state.SkipWithError("libcurl could not be initialised");
         return;
     }
@@ -75,17 +68,8 @@ void curlHttpsFetches(benchmark::State& state)
     bool allAnswered = true;
     for (auto _ : state) {
         for (int i = 0; i < kFetches; ++i) {
-            body.clear();
-            CURL* handle = curl_easy_init();
-            curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(handle, CURLOPT_PROXY, "");
-            curl_easy_setopt(handle, CURLOPT_CAINFO, ca.c_str());
-            curl_easy_setopt(handle, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
-            curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-            allAnswered = curl_easy_perform(handle) == CURLE_OK && body.size() == std::size_t(page().size())
+            allAnswered = curlGet(url, body, ca.c_str()) != 0 && body.size() == std::size_t(page().size())
                 && allAnswered;
-            curl_easy_cleanup(handle);
         }
     }
     if (!allAnswered)

@@ -3,6 +3,7 @@
 // after another by a bare libcurl loop.
 
 #include "benchpages.h"
+#include "curlget.h"
 #include "report.h"
 
 #include "common/appcontext.h"
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <string>
 
@@ -63,12 +63,6 @@ void queryRun(benchmark::State& state)
         state.SkipWithError("the query run did not get every answer");
 }
 
-std::size_t appendBody(char* data, std::size_t, std::size_t count, void* body)
-{
-    static_cast<std::string*>(body)->append(data, count);
-    return count;
-}
-
 void bareCurlLoop(benchmark::State& state)
 {
     const QueryRunPages pages = queryRunPages(QString::fromLatin1(kBenchSite));
@@ -78,8 +72,7 @@ void bareCurlLoop(benchmark::State& state)
     for (const QByteArray& target : pages.targets)
         urls.push_back(("http://" + server.hostPort().toUtf8() + target).toStdString());
 
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (initialised != CURLE_OK) {
+    if (!curlReady()) {
         state.SkipWithError("libcurl could not be initialised");
         return;
     }
@@ -87,17 +80,8 @@ void bareCurlLoop(benchmark::State& state)
     bool allAnswered = true;
     for (auto _ : state) {
         for (const std::string& url : urls) {
-            body.clear();
-            CURL* handle = curl_easy_init();
-            curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(handle, CURLOPT_PROXY, "");
-            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
-            curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-            long status = 0;
-            if (curl_easy_perform(handle) != CURLE_OK
-                || curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
+            if (curlGet(url, body) != 200)
                 allAnswered = false;
-            curl_easy_cleanup(handle);
             benchmark::DoNotOptimize(body.data());
         }
     }
