@@ -21,6 +21,7 @@ packages=(
   libfontconfig-dev
   fonts-wqy-microhei
   qt6-translations-l10n
+  ca-certificates
 )
 
 # The tests, the fuzzers, the benchmarks and the package checks.

@@ -54,8 +54,8 @@ check_lists() {
     done
 }
 
-check_lists "" cmake qt6-base-dev
-check_lists --test cmake libgtest-dev file git clang-format dpkg-dev
+check_lists "" cmake qt6-base-dev ca-certificates
+check_lists --test cmake ca-certificates libgtest-dev file git clang-format dpkg-dev
 
 rm -rf "$work"
 [ $failures -eq 0 ] || exit 1
