@@ -71,6 +71,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Chinese text needs a CJK font; this one is small. Qt's translation puts its dialog
 # buttons and context menus into Chinese too.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, qt6-translations-l10n")
-# Depends is worked out from the libraries the executable links (Qt, RE2).
+# Depends is worked out from the libraries the executable links (Qt, RE2); the system's CA
+# store is named besides, since an https redirect is checked against it and no library
+# depends on it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

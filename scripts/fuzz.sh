@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang in ./build-fuzz and runs every target at
 # once for the given number of seconds (default 60), each from its seeds in
 # fuzz/corpus/<target>/. Inputs found on the way gather in build-fuzz/corpus/<target>/,
-# crashes in build-fuzz/crashes/<target>/; the run fails when any target crashed.
+# crashes, leaks, time-outs and memory overruns in build-fuzz/crashes/<target>/ (the run
+# then fails), inputs that were only slow in build-fuzz/slow/<target>/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -35,14 +36,9 @@ for i in "${!targets[@]}"; do
     wait "${pids[$i]}"
     rc=$?
     name=${targets[$i]#fuzz_}
-    log="$build/fuzz-logs/$name.log"
-    runs=$(grep -E '^stat::number_of_executed_units:' "$log" | awk '{ print $2 }')
-    # libFuzzer stops at its first crash, time-out or memory overrun and keeps that input.
-    crashes=$(grep -c 'Test unit written to' "$log")
-    echo "fuzz $name: ${runs:-?} runs in ${seconds} s, $crashes crash(es)"
-    if [ "$rc" -ne 0 ]; then
-        status=1
-        grep -E 'property does not hold|ERROR: |SUMMARY: |Test unit written to' "$log" | sed 's/^/    /'
-    fi
+    # Slow inputs are written beside the crashes; they are kept apart, since they are none.
+    mkdir -p "$build/slow/$name"
+    find "$build/crashes/$name" -maxdepth 1 -name 'slow-unit-*' -exec mv -t "$build/slow/$name" {} +
+    bash scripts/fuzz-summary.sh "$name" "$seconds" "$rc" "$build/fuzz-logs/$name.log" || status=1
 done
 exit $status

@@ -21,6 +21,7 @@ packages=(
   libfontconfig-dev
   fonts-wqy-microhei
   qt6-translations-l10n
+  ca-certificates
 )
 
 # The tests, the fuzzers, the benchmarks and the package checks.
@@ -39,6 +40,7 @@ test_packages=(
   clang-format
   libclang-rt-14-dev
   dpkg-dev
+  file
   desktop-file-utils
   appstream
   iproute2
@@ -48,6 +50,7 @@ test_packages=(
   at-spi2-core
   python3-pyatspi
   g++-mingw-w64-x86-64-posix
+  git
 )
 
 case "${1:-}" in
@@ -65,7 +68,15 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Install them as root (there is no sudo here), then run this again:" >&2
+    echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
 echo "Installing: ${missing[*]}"
 "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
 "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

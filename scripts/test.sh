@@ -2,7 +2,8 @@
 # Builds Marovia with its tests and runs every test; the last line is CTest's summary.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh -DMAROVIA_BUILD_TESTS=ON -DMAROVIA_STRICT_WARNINGS=ON || exit 1
+# The build folder and flags of scripts/build.sh: with the tests and strict warnings.
+bash scripts/build.sh || exit 1
 # Every C++ file follows the tree's .clang-format.
 bash scripts/check-format.sh || exit 1
 # The fuzzers run first, each for MAROVIA_FUZZ_SECONDS (default 20; 0 skips them).

@@ -44,6 +44,8 @@ echo "Depends: $depends"
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6charts6 libre2-; do
   [[ "$depends" == *"$library"* ]] || fail "Depends names no $library"
 done
+# Without a CA store no https redirect can be checked.
+[[ ", $depends," == *", ca-certificates"[,\ ]* ]] || fail "Depends names no ca-certificates"
 
 [[ "$(field Recommends)" == *fonts-wqy-microhei* ]] || fail "Recommends names no fonts-wqy-microhei"
 [[ "$(field Recommends)" == *qt6-translations-l10n* ]] || fail "Recommends names no qt6-translations-l10n"
