@@ -26,7 +26,7 @@ QString userText(const FetchError& error)
     case FetchFailure::Tls:
         return QStringLiteral("安全连接失败（%1）").arg(d);
     case FetchFailure::Proxy:
-        return QStringLiteral("代理服务器出错（%1）").arg(d);
+        return d;
     case FetchFailure::Status:
         return QStringLiteral("HTTP %1").arg(d);
     case FetchFailure::RedirectNotFollowed:

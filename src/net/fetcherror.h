@@ -15,7 +15,7 @@ enum class FetchFailure {
     ConnectLimit, // detail: the host
     NetworkError, // detail: what the system said
     Tls, // detail: the certificate's complaint
-    Proxy, // detail: what the proxy said
+    Proxy, // detail: the user's text, naming the proxy
     Status, // detail: the status code
     RedirectNotFollowed, // detail: the Location
     RedirectOverLimit, // detail: the last Location

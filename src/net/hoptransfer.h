@@ -35,7 +35,8 @@ struct HopAnswer {
 // Throws FetchError for every outcome other than a 2xx answer or a redirect.
 HopAnswer runHop(const HopRequest& request);
 
-// The request exactly as it goes out: origin form, or absolute form for an HTTP proxy.
-QByteArray requestBytes(const HopRequest& request, bool absoluteForm);
+// The request exactly as it goes out: origin form, or absolute form for an HTTP
+// proxy, which alone is given proxyAuthorization when it is not empty.
+QByteArray requestBytes(const HopRequest& request, bool absoluteForm, const QByteArray& proxyAuthorization = {});
 
 } // namespace marovia::net::detail
