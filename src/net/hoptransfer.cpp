@@ -53,6 +53,7 @@ private:
     void openTunnel();
     void startTls();
     void sendRequest();
+    void armAnswerDeadline();
     void onReadyRead();
     void readTunnel();
     void onReadWaitOver();
@@ -138,6 +139,10 @@ void Transfer::start()
         startSingleShot(wholeLimit_, request_.wholeLimit.remainingTime(),
             [this] { fail(FetchFailure::Deadline, QString::number(request_.wholeLimitMs)); });
     }
+    // A hop after a redirect runs under what is left of the fetch's deadline, its
+    // connect and handshakes included.
+    if (request_.answerDeadline && !request_.answerDeadline->isForever())
+        armAnswerDeadline();
     proxy_ = desktopProxyFor(request_.tls, request_.host, request_.port);
     if (!proxy_.refusal.isEmpty()) {
         failProxy(proxy_.refusal);
@@ -211,7 +216,9 @@ void Transfer::onConnected()
     connectLimit_.stop();
     if (tunnel_)
         openTunnel();
-    else if (!request_.tls)
+    else if (request_.tls)
+        readWait_.start(); // the server's part of the handshake is waited for as data is
+    else
         sendRequest();
 }
 
@@ -230,8 +237,8 @@ void Transfer::openTunnel()
 
 void Transfer::startTls()
 {
-    auto* tls = static_cast<QSslSocket*>(socket_.get());
-    tls->startClientEncryption();
+    static_cast<QSslSocket*>(socket_.get())->startClientEncryption();
+    readWait_.start();
 }
 
 void Transfer::sendRequest()
@@ -246,12 +253,16 @@ void Transfer::sendRequest()
     socket_->flush();
     // The request has gone out: the first wait for data starts now.
     readWait_.start();
-    if (request_.answerDeadline) {
-        if (request_.answerDeadline->isForever())
-            *request_.answerDeadline = QDeadlineTimer(request_.answerDeadlineMs, Qt::PreciseTimer);
-        startSingleShot(answerDeadline_, request_.answerDeadline->remainingTime(),
-            [this] { fail(FetchFailure::Deadline, QString::number(request_.answerDeadlineMs)); });
+    if (request_.answerDeadline && request_.answerDeadline->isForever()) {
+        *request_.answerDeadline = QDeadlineTimer(request_.answerDeadlineMs, Qt::PreciseTimer);
+        armAnswerDeadline();
     }
+}
+
+void Transfer::armAnswerDeadline()
+{
+    startSingleShot(answerDeadline_, request_.answerDeadline->remainingTime(),
+        [this] { fail(FetchFailure::Deadline, QString::number(request_.answerDeadlineMs)); });
 }
 
 void Transfer::onReadyRead()

@@ -157,6 +157,36 @@ TEST_F(TlsTest, TheDeadlineCoversEveryHopOfTheFetch)
     EXPECT_LT(plain.requests().size(), 6u);
 }
 
+struct SilentHopRow {
+    const char* name;
+    FetchOptions options;
+    FetchFailure kind;
+};
+
+class TlsSilentHop : public TlsTest, public ::testing::WithParamInterface<SilentHopRow> { };
+
+// The redirect leads to a server that accepts the connection and never answers the
+// handshake.
+TEST_P(TlsSilentHop, EndsWithinTheFetchsOwnLimits)
+{
+    ScriptedServer silent;
+    silent.setHandler([](const marovia::testing::Request&) { return Reply::silent(); });
+    plain.enqueue(Reply::redirect(302, "https://127.0.0.1:" + QByteArray::number(silent.port()) + "/"));
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<FetchError> error = failureOf(plain.hostPort(), GetParam().options);
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), GetParam().kind);
+    EXPECT_EQ(silent.connectionCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, TlsSilentHop,
+    ::testing::Values(SilentHopRow { "read_time_out", { .readTimeoutMs = 400, .followRedirects = true },
+                          FetchFailure::ReadTimeout },
+        SilentHopRow { "deadline", { .followRedirects = true, .deadlineMs = 700 }, FetchFailure::Deadline }),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(TlsTest, TheOwnAddressStartUpFetchGivesUpAfterFiveSeconds)
 {
     plain.enqueue(Reply::silent());
