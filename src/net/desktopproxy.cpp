@@ -106,7 +106,8 @@ ProxyChoice parseProxyAddress(QByteArrayView value)
     choice.port = port;
     if (at >= 0) {
         const qsizetype colon = userInfo.indexOf(':');
-        choice.user = QByteArray::fromPercentEncoding(userInfo.first(colon < 0 ? userInfo.size() : colon).toByteArray());
+        choice.user = QByteArray::fromPercentEncoding(
+            userInfo.first(colon < 0 ? userInfo.size() : colon).toByteArray());
         if (colon >= 0)
             choice.password = QByteArray::fromPercentEncoding(userInfo.sliced(colon + 1).toByteArray());
     }

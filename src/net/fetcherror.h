@@ -20,6 +20,7 @@ enum class FetchFailure {
     RedirectNotFollowed, // detail: the Location
     RedirectOverLimit, // detail: the last Location
     RedirectDowngrade, // detail: the Location
+    BadRedirect, // detail: the Location
     ReadTimeout, // detail: the bound in milliseconds
     Deadline, // detail: the bound in milliseconds
     Malformed, // detail: what was wrong

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -32,6 +33,48 @@ QByteArray requestBytes(const HopRequest& request, bool absoluteForm, const QByt
     if (absoluteForm && !proxyAuthorization.isEmpty())
         bytes += "Proxy-Authorization: " + proxyAuthorization + "\r\n";
     return bytes + "\r\n";
+}
+
+namespace {
+
+// The weaknesses that OpenSSL refuses at its default security level.
+QString weaknessOf(const QSslCertificate& certificate)
+{
+    const QString subject = certificate.subjectDisplayName();
+    const QSslKey key = certificate.publicKey();
+    if (key.algorithm() == QSsl::Rsa && key.length() < 2048)
+        return QStringLiteral("证书“%1”的 RSA 密钥只有 %2 位，太弱（至少要 2048 位）")
+            .arg(subject)
+            .arg(key.length());
+    if (certificate.toText().contains(QLatin1String("Signature Algorithm: sha1With")))
+        return QStringLiteral("证书“%1”用 SHA-1 签名，这种签名已不安全").arg(subject);
+    return {};
+}
+
+} // namespace
+
+QString tlsComplaintText(const QList<QSslError>& errors, const QList<QSslCertificate>& chain)
+{
+    QStringList complaints;
+    for (const QSslError& error : errors) {
+        QString complaint;
+        if (error.error() == QSslError::UnspecifiedError) {
+            QList<QSslCertificate> suspects = chain;
+            if (!error.certificate().isNull())
+                suspects.prepend(error.certificate());
+            for (const QSslCertificate& certificate : suspects) {
+                if (!(complaint = weaknessOf(certificate)).isEmpty())
+                    break;
+            }
+            if (complaint.isEmpty())
+                complaint = QStringLiteral("服务器的证书没有通过检查（原因不明）");
+        } else {
+            complaint = error.errorString();
+        }
+        if (!complaints.contains(complaint))
+            complaints.append(complaint);
+    }
+    return complaints.join(QStringLiteral("; "));
 }
 
 namespace {
@@ -187,13 +230,10 @@ std::unique_ptr<QTcpSocket> Transfer::makeSocket()
         tls->setPeerVerifyName(QString::fromLatin1(request_.host));
         QObject::connect(tls.get(), &QSslSocket::encrypted, tls.get(), [this] { sendRequest(); });
         // No certificate complaint is ever ignored: the handshake fails with it.
-        QObject::connect(
-            tls.get(), &QSslSocket::sslErrors, tls.get(), [this](const QList<QSslError>& errors) {
-                QStringList complaints;
-                for (const QSslError& error : errors)
-                    complaints.append(error.errorString());
-                tlsComplaint_ = complaints.join(QStringLiteral("; "));
-            });
+        QSslSocket* peer = tls.get();
+        QObject::connect(peer, &QSslSocket::sslErrors, peer, [this, peer](const QList<QSslError>& errors) {
+            tlsComplaint_ = tlsComplaintText(errors, peer->peerCertificateChain());
+        });
         socket = std::move(tls);
     } else {
         socket = std::make_unique<QTcpSocket>();
@@ -343,7 +383,8 @@ void Transfer::onSocketError(QAbstractSocket::SocketError error)
         return;
     default:
         if (toProxy)
-            failProxy(QStringLiteral("代理服务器 %1 出错（%2）").arg(proxy_.displayName(), socket_->errorString()));
+            failProxy(
+                QStringLiteral("代理服务器 %1 出错（%2）").arg(proxy_.displayName(), socket_->errorString()));
         else
             fail(FetchFailure::NetworkError, socket_->errorString());
         return;
@@ -359,8 +400,10 @@ void Transfer::onClosed()
         return;
     if (talkingToProxy())
         failProxy(QStringLiteral("代理服务器 %1 断开了连接").arg(proxy_.displayName()));
+    else if (!sent_ && request_.tls)
+        fail(FetchFailure::Tls, QStringLiteral("%1 在握手中断开了连接").arg(host()));
     else if (!sent_)
-        fail(FetchFailure::NetworkError, QStringLiteral("connection closed before the request was sent"));
+        fail(FetchFailure::NetworkError, QStringLiteral("%1 在请求发出前断开了连接").arg(host()));
     else if (!reader_.finishAtClose())
         fail(*reader_.failure());
     else

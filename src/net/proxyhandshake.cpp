@@ -132,8 +132,8 @@ QByteArray ProxyHandshake::takeSocks()
         }
         if (method == kUserPassword && proxy_.hasCredentials()) {
             stage_ = Stage::SocksLogin;
-            return QByteArray(1, '\x01') + char(proxy_.user.size()) + proxy_.user + char(proxy_.password.size())
-                + proxy_.password;
+            return QByteArray(1, '\x01') + char(proxy_.user.size()) + proxy_.user
+                + char(proxy_.password.size()) + proxy_.password;
         }
         if (method == kNoMethod && !proxy_.hasCredentials())
             return fail(QStringLiteral("代理服务器要求登录（SOCKS5）"));

@@ -489,6 +489,24 @@ TEST_F(PageFetchTest, FollowedRedirectWithoutLocationFails)
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+class PageFetchBadLocation : public PageFetchTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(PageFetchBadLocation, IsNamedInTheReason)
+{
+    server.enqueue(Reply::redirect(302, GetParam()));
+    try {
+        fetchBytes(server.hostPort(), QStringLiteral("/"), { .followRedirects = true });
+        ADD_FAILURE() << "the fetch succeeded";
+    } catch (const FetchError& error) {
+        EXPECT_EQ(userText(error), QStringLiteral("重定向的地址无效：") + QString::fromLatin1(GetParam()));
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, PageFetchBadLocation,
+    ::testing::Values(
+        "http://", "http://:80/", "http:///path", "http://user:pw@a.test/", "http://a.test:0/"));
+
 TEST_F(PageFetchTest, RedirectOffPlainHttpFails)
 {
     for (const QByteArray location : { "https://127.0.0.1/", "ftp://127.0.0.1/file" }) {

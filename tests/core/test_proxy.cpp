@@ -25,7 +25,8 @@ namespace {
     return ::testing::AssertionFailure() << '"' << text << "\" does not mention \"" << part << '"';
 }
 
-std::optional<FetchError> failureOf(const QString& host, const QString& target, const FetchOptions& options = {})
+std::optional<FetchError> failureOf(
+    const QString& host, const QString& target, const FetchOptions& options = {})
 {
     try {
         fetchBytes(host, target, options);
@@ -133,7 +134,8 @@ private:
             methods = buffer_.mid(2, quint8(buffer_[1]));
             buffer_.remove(0, 2 + quint8(buffer_[1]));
             const bool wantsLogin = !user_.isEmpty();
-            client_->write(QByteArray::fromHex(wantsLogin ? (methods.contains(2) ? "0502" : "05ff") : "0500"));
+            client_->write(
+                QByteArray::fromHex(wantsLogin ? (methods.contains(2) ? "0502" : "05ff") : "0500"));
             stage_ = wantsLogin ? -1 : 1;
         }
         if (stage_ == -1 && buffer_.size() >= 2 && buffer_.size() >= 3 + quint8(buffer_[1])) {
@@ -243,7 +245,8 @@ TEST_F(ProxyTest, ConnectCarriesTheProxyCredentials)
     ASSERT_TRUE(error);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests().front().raw,
-        "CONNECT ab.test:443 HTTP/1.1\r\nHost: ab.test:443\r\nProxy-Authorization: " + kCredentials + "\r\n\r\n");
+        "CONNECT ab.test:443 HTTP/1.1\r\nHost: ab.test:443\r\nProxy-Authorization: " + kCredentials
+            + "\r\n\r\n");
     EXPECT_EQ(userText(*error),
         QStringLiteral("代理服务器 %1 拒绝连接 ab.test（HTTP 403）").arg(server.hostPort()));
 }
@@ -358,8 +361,10 @@ TEST_P(RefusedProxyAddress, FailsTheFetchWithAReasonAndSendsNothing)
 INSTANTIATE_TEST_SUITE_P(Addresses, RefusedProxyAddress,
     ::testing::Values(RefusedAddressRow { "socks4", "socks4://user:pw@10.1.2.3:1080",
                           "不支持代理服务器 socks4://10.1.2.3:1080：只能用 http:// 或 socks5:// 代理" },
-        RefusedAddressRow { "http_without_port", "http://10.1.2.3", "代理服务器地址 http://10.1.2.3 没有端口号" },
-        RefusedAddressRow { "bad_port", "http://10.1.2.3:99999", "代理服务器地址 http://10.1.2.3:99999 无效" }),
+        RefusedAddressRow {
+            "http_without_port", "http://10.1.2.3", "代理服务器地址 http://10.1.2.3 没有端口号" },
+        RefusedAddressRow {
+            "bad_port", "http://10.1.2.3:99999", "代理服务器地址 http://10.1.2.3:99999 无效" }),
     [](const auto& row) { return std::string(row.param.name); });
 
 // ---- no_proxy ----
@@ -380,16 +385,22 @@ TEST_P(NoProxyList, ExemptsTheHostsItNames)
 
 INSTANTIATE_TEST_SUITE_P(Entries, NoProxyList,
     ::testing::Values(NoProxyRow { "*", "www.baidu.com", 80, true },
-        NoProxyRow { "baidu.com", "baidu.com", 80, true }, NoProxyRow { "baidu.com", "www.baidu.com", 80, true },
-        NoProxyRow { "baidu.com", "notbaidu.com", 80, false }, NoProxyRow { ".baidu.com", "www.baidu.com", 80, true },
-        NoProxyRow { ".baidu.com", "baidu.com", 80, true }, NoProxyRow { "*.baidu.com", "www.baidu.com", 80, true },
-        NoProxyRow { "*.baidu.com", "xbaidu.com", 80, false }, NoProxyRow { "BAIDU.com", "www.Baidu.COM", 80, true },
-        NoProxyRow { "baidu.com.", "www.baidu.com", 80, true }, NoProxyRow { "baidu.com", "www.baidu.com.", 80, true },
-        NoProxyRow { "host:80", "host", 80, true }, NoProxyRow { "host:80", "host", 8080, false },
-        NoProxyRow { "a.test, host:8080 ,b.test", "host", 8080, true }, NoProxyRow { "a.test b.test", "b.test", 80, true },
-        NoProxyRow { "[::1]:80", "::1", 80, true }, NoProxyRow { "::1", "::1", 443, true },
-        NoProxyRow { "", "baidu.com", 80, false }, NoProxyRow { ",,", "baidu.com", 80, false },
-        NoProxyRow { "10.0.0.1", "10.0.0.1", 80, true }, NoProxyRow { "0.0.1", "10.0.0.1", 80, true }));
+        NoProxyRow { "baidu.com", "baidu.com", 80, true },
+        NoProxyRow { "baidu.com", "www.baidu.com", 80, true },
+        NoProxyRow { "baidu.com", "notbaidu.com", 80, false },
+        NoProxyRow { ".baidu.com", "www.baidu.com", 80, true },
+        NoProxyRow { ".baidu.com", "baidu.com", 80, true },
+        NoProxyRow { "*.baidu.com", "www.baidu.com", 80, true },
+        NoProxyRow { "*.baidu.com", "xbaidu.com", 80, false },
+        NoProxyRow { "BAIDU.com", "www.Baidu.COM", 80, true },
+        NoProxyRow { "baidu.com.", "www.baidu.com", 80, true },
+        NoProxyRow { "baidu.com", "www.baidu.com.", 80, true }, NoProxyRow { "host:80", "host", 80, true },
+        NoProxyRow { "host:80", "host", 8080, false },
+        NoProxyRow { "a.test, host:8080 ,b.test", "host", 8080, true },
+        NoProxyRow { "a.test b.test", "b.test", 80, true }, NoProxyRow { "[::1]:80", "::1", 80, true },
+        NoProxyRow { "::1", "::1", 443, true }, NoProxyRow { "", "baidu.com", 80, false },
+        NoProxyRow { ",,", "baidu.com", 80, false }, NoProxyRow { "10.0.0.1", "10.0.0.1", 80, true },
+        NoProxyRow { "0.0.1", "10.0.0.1", 80, true }));
 
 struct NoProxyVariableRow {
     const char* name;
@@ -398,7 +409,8 @@ struct NoProxyVariableRow {
     const char* noProxy; // "PORT" stands for the direct server's port
 };
 
-class NoProxyForEveryVariable : public ProxyTest, public ::testing::WithParamInterface<NoProxyVariableRow> { };
+class NoProxyForEveryVariable : public ProxyTest,
+                                public ::testing::WithParamInterface<NoProxyVariableRow> { };
 
 TEST_P(NoProxyForEveryVariable, SendsTheExemptHostDirect)
 {
@@ -410,7 +422,8 @@ TEST_P(NoProxyForEveryVariable, SendsTheExemptHostDirect)
     qputenv(GetParam().noProxyVariable,
         QByteArray(GetParam().noProxy).replace("PORT", QByteArray::number(server.port())));
     server.enqueue(Reply::ok("direct"));
-    const QByteArray body = fetchBytes(QStringLiteral("localhost:%1").arg(server.port()), QStringLiteral("/"), {}).bytes;
+    const QByteArray body
+        = fetchBytes(QStringLiteral("localhost:%1").arg(server.port()), QStringLiteral("/"), {}).bytes;
     qputenv("NO_PROXY", saved);
     EXPECT_EQ(body, "direct");
     EXPECT_TRUE(proxyServer.requests().empty());

@@ -2,11 +2,14 @@
 // overall deadline and the start-up bound of the IP service.
 
 #include "lookups/iplookup.h"
+#include "net/hoptransfer.h"
 #include "net/pagefetch.h"
 #include "support/scriptedserver.h"
 
 #include <QElapsedTimer>
 #include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,43 @@ INSTANTIATE_TEST_SUITE_P(Certificates, TlsBadCertificate,
     ::testing::Values(
         BadCertificateRow { "elsewhere", "host name" }, BadCertificateRow { "expired", "expired" }),
     [](const auto& row) { return std::string(row.param.certificate); });
+
+// OpenSSL refuses these at its default security level, with an error Qt does not
+// know; the reason still names the weakness.
+struct WeakCertificateRow {
+    const char* file;
+    const char* reason;
+};
+
+class TlsWeakCertificate : public ::testing::TestWithParam<WeakCertificateRow> { };
+
+TEST_P(TlsWeakCertificate, IsNamedInTheReason)
+{
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(
+        marovia::testing::testCertificatesDir() + QLatin1Char('/') + QLatin1String(GetParam().file));
+    ASSERT_EQ(chain.size(), 1);
+    const QString text = detail::tlsComplaintText({ QSslError(QSslError::UnspecifiedError) }, chain);
+    EXPECT_EQ(text, QString::fromUtf8(GetParam().reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, TlsWeakCertificate,
+    ::testing::Values(WeakCertificateRow { "weak-rsa1024.pem",
+                          "证书“weak-key.test”的 RSA 密钥只有 1024 位，太弱（至少要 2048 位）" },
+        WeakCertificateRow { "weak-sha1.pem", "证书“sha1.test”用 SHA-1 签名，这种签名已不安全" }));
+
+TEST_F(TlsTest, AServerThatDropsTheHandshakeIsNamed)
+{
+    QTcpServer dropping;
+    ASSERT_TRUE(dropping.listen(QHostAddress::LocalHost));
+    QObject::connect(&dropping, &QTcpServer::newConnection, &dropping, [&dropping] {
+        QTcpSocket* socket = dropping.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->disconnectFromHost(); });
+    });
+    const std::optional<FetchError> error
+        = failureOf(QStringLiteral("https://127.0.0.1:%1").arg(dropping.serverPort()));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(userText(*error), QStringLiteral("安全连接失败（127.0.0.1 在握手中断开了连接）"));
+}
 
 TEST_F(TlsTest, AnUnknownCaIsRefused)
 {
