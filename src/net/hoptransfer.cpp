@@ -95,6 +95,7 @@ private:
     void onConnected();
     void openTunnel();
     void startTls();
+    void onEncrypted();
     void sendRequest();
     void armAnswerDeadline();
     void onReadyRead();
@@ -228,7 +229,7 @@ std::unique_ptr<QTcpSocket> Transfer::makeSocket()
         configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
         tls->setSslConfiguration(configuration);
         tls->setPeerVerifyName(QString::fromLatin1(request_.host));
-        QObject::connect(tls.get(), &QSslSocket::encrypted, tls.get(), [this] { sendRequest(); });
+        QObject::connect(tls.get(), &QSslSocket::encrypted, tls.get(), [this] { onEncrypted(); });
         // No certificate complaint is ever ignored: the handshake fails with it.
         QSslSocket* peer = tls.get();
         QObject::connect(peer, &QSslSocket::sslErrors, peer, [this, peer](const QList<QSslError>& errors) {
@@ -279,6 +280,21 @@ void Transfer::startTls()
 {
     static_cast<QSslSocket*>(socket_.get())->startClientEncryption();
     readWait_.start();
+}
+
+void Transfer::onEncrypted()
+{
+    // Browsers no longer read a host name from the CN: a certificate must list its
+    // names as subjectAltName entries.
+    const QSslCertificate certificate = static_cast<QSslSocket*>(socket_.get())->peerCertificate();
+    const auto names = certificate.subjectAlternativeNames();
+    if (!names.contains(QSsl::DnsEntry) && !names.contains(QSsl::IpAddressEntry)) {
+        fail(FetchFailure::Tls,
+            QStringLiteral("证书“%1”只在 CN 中写了主机名，没有列出 subjectAltName")
+                .arg(certificate.subjectDisplayName()));
+        return;
+    }
+    sendRequest();
 }
 
 void Transfer::sendRequest()

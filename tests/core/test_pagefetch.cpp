@@ -260,6 +260,12 @@ INSTANTIATE_TEST_SUITE_P(Framings, PageFetchAcceptedAnswer,
                                   "3;name=value\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n");
             },
             "abc" },
+        AnswerRow { "ChunkSizesWithLeadingZeros",
+            [] {
+                return Reply::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                  "00000000000000000003\r\nabc\r\n0000000000000000000\r\n\r\n");
+            },
+            "abc" },
         AnswerRow { "UntilClose",
             [] { return Reply::raw("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nto the end"); },
             "to the end" },
@@ -322,6 +328,19 @@ INSTANTIATE_TEST_SUITE_P(Malformed, PageFetchRejectedAnswer,
                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n");
             },
             "" },
+        FailureRow { "ChunkedTwice",
+            [] {
+                return Reply::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, chunked\r\n\r\n"
+                                  "8\r\n3\r\nabc\r\n\r\n0\r\n\r\n");
+            },
+            "chunked" },
+        FailureRow { "ChunkedOnTwoLines",
+            [] {
+                return Reply::raw(
+                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "8\r\n3\r\nabc\r\n\r\n0\r\n\r\n");
+            },
+            "chunked" },
         FailureRow { "LengthCutShort", [] { return Reply::raw(okHead(10) + "hello"); }, "" },
         FailureRow { "ChunkCutShort",
             [] { return Reply::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel"); }, "" },

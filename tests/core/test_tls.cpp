@@ -118,6 +118,22 @@ TEST_F(TlsTest, AServerThatDropsTheHandshakeIsNamed)
     EXPECT_EQ(userText(*error), QStringLiteral("安全连接失败（127.0.0.1 在握手中断开了连接）"));
 }
 
+TEST_F(TlsTest, ACertificateNamingItsHostInTheCnAloneIsRefused)
+{
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificates(marovia::testing::testCertificatesDir() + QStringLiteral("/cn-only.pem"));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    ScriptedServer server { TlsIdentity { QStringLiteral("cn-only") } };
+    server.enqueue(Reply::ok("never read"));
+    const std::optional<FetchError> error = failureOf(server.httpsHostPort());
+    QSslConfiguration::setDefaultConfiguration(saved);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(userText(*error),
+        QStringLiteral("安全连接失败（证书“127.0.0.1”只在 CN 中写了主机名，没有列出 subjectAltName）"));
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(TlsTest, AnUnknownCaIsRefused)
 {
     QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
