@@ -6,12 +6,13 @@ namespace marovia::net::detail {
 
 namespace {
 
-Address checkedAddress(const QUrl& url, const QByteArray& target)
+// shown: the address as the user or the server wrote it, for the reason.
+Address checkedAddress(const QUrl& url, const QByteArray& target, FetchFailure failure, const QString& shown)
 {
     const bool tls = url.scheme() == QLatin1String("https");
     if (!url.isValid() || !(tls || url.scheme() == QLatin1String("http")) || url.host().isEmpty()
         || !url.userInfo().isEmpty() || url.port() == 0)
-        throw FetchError(FetchFailure::BadAddress, url.toDisplayString());
+        throw FetchError(failure, shown);
     Address address;
     address.tls = tls;
     address.host = url.host(QUrl::FullyEncoded).toLatin1();
@@ -39,7 +40,7 @@ Address startAddress(const QString& host, const QString& target)
         }
     }
     url.setAuthority(authority, QUrl::StrictMode);
-    return checkedAddress(url, encodeRequestTarget(target));
+    return checkedAddress(url, encodeRequestTarget(target), FetchFailure::BadAddress, host);
 }
 
 QUrl resolvedLocation(const Address& from, const QByteArray& location)
@@ -55,7 +56,8 @@ Address redirectAddress(const Address& from, const QByteArray& location)
     QByteArray target = next.path(QUrl::FullyEncoded).toUtf8();
     if (next.hasQuery())
         target += '?' + next.query(QUrl::FullyEncoded).toUtf8();
-    return checkedAddress(next, encodeRequestTarget(QString::fromUtf8(target)));
+    return checkedAddress(next, encodeRequestTarget(QString::fromUtf8(target)), FetchFailure::BadRedirect,
+        QString::fromUtf8(location));
 }
 
 } // namespace marovia::net::detail

@@ -65,6 +65,8 @@ bool AnswerReader::takeHead(QByteArrayView& data)
 
 bool AnswerReader::startBody()
 {
+    if (!head_.hasValidCodings())
+        return fail(FetchFailure::Malformed, QStringLiteral("answer chunked more than once"));
     if (!head_.hasValidLength())
         return fail(FetchFailure::Malformed, QStringLiteral("answer with an unusable Content-Length"));
     if (head_.framing() == BodyFraming::Length && head_.contentLength() > maxBodyBytes_)

@@ -114,8 +114,12 @@ bool BodyReader::chunkLine(QByteArrayView line)
     case ChunkPart::SizeLine: {
         qint64 size = 0;
         qsizetype digits = 0;
+        qsizetype significant = 0;
         for (; digits < line.size() && hexValue(line[digits]) >= 0; ++digits) {
-            if (digits == 15)
+            // Leading zeros say nothing of the size.
+            if (size == 0 && hexValue(line[digits]) == 0)
+                continue;
+            if (++significant == 16)
                 return fail(QStringLiteral("chunk too large"));
             size = size * 16 + hexValue(line[digits]);
         }

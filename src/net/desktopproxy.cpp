@@ -1,66 +1,147 @@
 #include "net/desktopproxy.h"
 
+#include <QList>
+
+#ifdef Q_OS_WIN
 #include <QNetworkProxyFactory>
 #include <QNetworkProxyQuery>
 #include <QUrl>
+#endif
 
 namespace marovia::net::detail {
 
 namespace {
 
-// On Linux the desktop's proxy is these variables: with none of them set nothing is
-// asked, which spares each fetch the factory's query (a quarter of a millisecond).
-bool mayNameAProxy()
+QByteArray bracketed(const QByteArray& host)
 {
-#ifdef Q_OS_WIN
+    return host.contains(':') ? '[' + host + ']' : host;
+}
+
+// "name", "name:port", "[v6]" or "[v6]:port"; port 0 when none is given. False when
+// the port is no number from 1 to 65535.
+bool splitHostPort(QByteArrayView text, QByteArray& host, quint16& port)
+{
+    port = 0;
+    QByteArrayView portText;
+    if (text.startsWith('[')) {
+        const qsizetype close = text.indexOf(']');
+        if (close < 0)
+            return false;
+        host = text.sliced(1, close - 1).toByteArray();
+        const QByteArrayView rest = text.sliced(close + 1);
+        if (!rest.isEmpty() && rest.front() != ':')
+            return false;
+        portText = rest.isEmpty() ? rest : rest.sliced(1);
+    } else if (text.count(':') == 1) {
+        const qsizetype colon = text.indexOf(':');
+        host = text.first(colon).toByteArray();
+        portText = text.sliced(colon + 1);
+    } else {
+        host = text.toByteArray();
+        return true;
+    }
+    if (portText.isEmpty())
+        return true;
+    bool ok = false;
+    const uint value = portText.toUInt(&ok);
+    if (!ok || value == 0 || value > 65535)
+        return false;
+    port = quint16(value);
     return true;
-#else
-    for (const char* name :
-        { "http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY" }) {
-        if (!qEnvironmentVariableIsEmpty(name))
-            return true;
-    }
-    return false;
+}
+
+#ifndef Q_OS_WIN
+QByteArray variable(const char* lower, const char* upper)
+{
+    QByteArray value = qgetenv(lower).trimmed();
+    if (value.isEmpty() && upper)
+        value = qgetenv(upper).trimmed();
+    return value;
+}
 #endif
-}
-
-// no_proxy: "*", or names and domain suffixes separated by commas.
-bool excludedByNoProxy(const QByteArray& host)
-{
-    const QByteArray list = qEnvironmentVariableIsSet("no_proxy") ? qgetenv("no_proxy") : qgetenv("NO_PROXY");
-    for (QByteArray entry : list.split(',')) {
-        entry = entry.trimmed().toLower();
-        if (entry.startsWith('.'))
-            entry.remove(0, 1);
-        if (entry == "*" || (!entry.isEmpty() && (host == entry || host.endsWith('.' + entry))))
-            return true;
-    }
-    return false;
-}
-
-// all_proxy, which Qt's factory leaves aside on Linux: socks5:// or http://.
-QNetworkProxy allProxyFor(const QByteArray& host)
-{
-    const QByteArray value
-        = qEnvironmentVariableIsSet("all_proxy") ? qgetenv("all_proxy") : qgetenv("ALL_PROXY");
-    const QUrl url(QString::fromLocal8Bit(value));
-    if (value.isEmpty() || url.host().isEmpty() || excludedByNoProxy(host.toLower()))
-        return QNetworkProxy(QNetworkProxy::NoProxy);
-    if (url.scheme().startsWith(QLatin1String("socks")))
-        return QNetworkProxy(
-            QNetworkProxy::Socks5Proxy, url.host(), quint16(url.port(1080)), url.userName(), url.password());
-    if (url.scheme() == QLatin1String("http"))
-        return QNetworkProxy(
-            QNetworkProxy::HttpProxy, url.host(), quint16(url.port(80)), url.userName(), url.password());
-    return QNetworkProxy(QNetworkProxy::NoProxy);
-}
 
 } // namespace
 
-QNetworkProxy desktopProxyFor(bool tls, const QByteArray& host, quint16 port)
+QString ProxyChoice::displayName() const
 {
-    if (!mayNameAProxy())
-        return QNetworkProxy(QNetworkProxy::NoProxy);
+    return QString::fromLatin1(bracketed(host) + ':' + QByteArray::number(port));
+}
+
+ProxyChoice parseProxyAddress(QByteArrayView value)
+{
+    ProxyChoice choice;
+    value = value.trimmed();
+    if (value.isEmpty())
+        return choice;
+    QByteArray scheme = "http";
+    const qsizetype schemeEnd = value.indexOf("://");
+    if (schemeEnd >= 0) {
+        scheme = value.first(schemeEnd).toByteArray().toLower();
+        value = value.sliced(schemeEnd + 3);
+    }
+    const qsizetype pathStart = value.indexOf('/');
+    if (pathStart >= 0)
+        value = value.first(pathStart);
+    const qsizetype at = value.lastIndexOf('@');
+    const QByteArrayView userInfo = at < 0 ? QByteArrayView() : value.first(at);
+    const QByteArrayView hostPort = value.sliced(at + 1);
+    quint16 port = 0;
+    const bool portOk = splitHostPort(hostPort, choice.host, port);
+    // What the refusals name: the address without its credentials.
+    const QString shown = QString::fromLatin1(scheme + "://" + hostPort.toByteArray());
+    if (scheme == "http")
+        choice.kind = ProxyChoice::Kind::Http;
+    else if (scheme == "socks5" || scheme == "socks5h")
+        choice.kind = ProxyChoice::Kind::Socks5;
+    else
+        choice.refusal = QStringLiteral("不支持代理服务器 %1：只能用 http:// 或 socks5:// 代理").arg(shown);
+    if (choice.refusal.isEmpty() && (!portOk || choice.host.isEmpty()))
+        choice.refusal = QStringLiteral("代理服务器地址 %1 无效").arg(shown);
+    if (choice.refusal.isEmpty() && port == 0) {
+        if (choice.kind == ProxyChoice::Kind::Socks5)
+            port = 1080;
+        else
+            choice.refusal = QStringLiteral("代理服务器地址 %1 没有端口号").arg(shown);
+    }
+    choice.port = port;
+    if (at >= 0) {
+        const qsizetype colon = userInfo.indexOf(':');
+        choice.user = QByteArray::fromPercentEncoding(
+            userInfo.first(colon < 0 ? userInfo.size() : colon).toByteArray());
+        if (colon >= 0)
+            choice.password = QByteArray::fromPercentEncoding(userInfo.sliced(colon + 1).toByteArray());
+    }
+    return choice;
+}
+
+bool exemptByNoProxy(QByteArrayView list, QByteArrayView host, quint16 port)
+{
+    QByteArray name = host.toByteArray().toLower();
+    if (name.endsWith('.'))
+        name.chop(1);
+    for (QByteArray entry : list.toByteArray().replace(' ', ',').replace('\t', ',').split(',')) {
+        entry = entry.trimmed().toLower();
+        if (entry == "*")
+            return true;
+        QByteArray suffix;
+        quint16 entryPort = 0;
+        if (!splitHostPort(entry, suffix, entryPort) || (entryPort != 0 && entryPort != port))
+            continue;
+        if (suffix.startsWith("*"))
+            suffix.remove(0, 1);
+        if (suffix.startsWith('.'))
+            suffix.remove(0, 1);
+        if (suffix.endsWith('.'))
+            suffix.chop(1);
+        if (!suffix.isEmpty() && (name == suffix || name.endsWith('.' + suffix)))
+            return true;
+    }
+    return false;
+}
+
+ProxyChoice desktopProxyFor(bool tls, QByteArrayView host, quint16 port)
+{
+#ifdef Q_OS_WIN
     QUrl url;
     url.setScheme(tls ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(QString::fromLatin1(host));
@@ -70,13 +151,29 @@ QNetworkProxy desktopProxyFor(bool tls, const QByteArray& host, quint16 port)
         if (proxy.type() == QNetworkProxy::NoProxy)
             break;
         if ((proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::Socks5Proxy)
-            && !proxy.hostName().isEmpty())
-            return proxy;
+            && !proxy.hostName().isEmpty()) {
+            ProxyChoice choice;
+            choice.kind = proxy.type() == QNetworkProxy::HttpProxy ? ProxyChoice::Kind::Http
+                                                                   : ProxyChoice::Kind::Socks5;
+            choice.host = proxy.hostName().toLatin1();
+            choice.port = proxy.port();
+            choice.user = proxy.user().toUtf8();
+            choice.password = proxy.password().toUtf8();
+            return choice;
+        }
     }
-#ifdef Q_OS_WIN
-    return QNetworkProxy(QNetworkProxy::NoProxy);
+    return {};
 #else
-    return allProxyFor(host);
+    // A plain-HTTP proxy is named only in lower case: a program run for a web
+    // server may find HTTP_PROXY set by a request's "Proxy:" header.
+    QByteArray value = tls ? variable("https_proxy", "HTTPS_PROXY") : QByteArray();
+    if (value.isEmpty())
+        value = variable("http_proxy", nullptr);
+    if (value.isEmpty())
+        value = variable("all_proxy", "ALL_PROXY");
+    if (value.isEmpty() || exemptByNoProxy(variable("no_proxy", "NO_PROXY"), host, port))
+        return {};
+    return parseProxyAddress(value);
 #endif
 }
 

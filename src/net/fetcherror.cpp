@@ -26,7 +26,7 @@ QString userText(const FetchError& error)
     case FetchFailure::Tls:
         return QStringLiteral("安全连接失败（%1）").arg(d);
     case FetchFailure::Proxy:
-        return QStringLiteral("代理服务器出错（%1）").arg(d);
+        return d;
     case FetchFailure::Status:
         return QStringLiteral("HTTP %1").arg(d);
     case FetchFailure::RedirectNotFollowed:
@@ -35,6 +35,8 @@ QString userText(const FetchError& error)
         return QStringLiteral("重定向次数过多（最后到 %1）").arg(d);
     case FetchFailure::RedirectDowngrade:
         return QStringLiteral("拒绝从 https 重定向到 %1").arg(d);
+    case FetchFailure::BadRedirect:
+        return QStringLiteral("重定向的地址无效：%1").arg(d);
     case FetchFailure::ReadTimeout:
         return QStringLiteral("请求超时（%1 毫秒）").arg(d);
     case FetchFailure::Deadline:
@@ -74,6 +76,8 @@ const char* kindName(FetchFailure kind)
         return "redirect over the limit";
     case FetchFailure::RedirectDowngrade:
         return "redirect downgrade refused";
+    case FetchFailure::BadRedirect:
+        return "bad redirect address";
     case FetchFailure::ReadTimeout:
         return "read time-out";
     case FetchFailure::Deadline:

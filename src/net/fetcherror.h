@@ -15,11 +15,12 @@ enum class FetchFailure {
     ConnectLimit, // detail: the host
     NetworkError, // detail: what the system said
     Tls, // detail: the certificate's complaint
-    Proxy, // detail: what the proxy said
+    Proxy, // detail: the user's text, naming the proxy
     Status, // detail: the status code
     RedirectNotFollowed, // detail: the Location
     RedirectOverLimit, // detail: the last Location
     RedirectDowngrade, // detail: the Location
+    BadRedirect, // detail: the Location
     ReadTimeout, // detail: the bound in milliseconds
     Deadline, // detail: the bound in milliseconds
     Malformed, // detail: what was wrong

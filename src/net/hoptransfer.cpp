@@ -4,10 +4,13 @@
 #include "net/cancellation.h"
 #include "net/desktopproxy.h"
 #include "net/pagefetch.h"
+#include "net/proxyhandshake.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QNetworkProxy>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -20,14 +23,58 @@
 
 namespace marovia::net::detail {
 
-QByteArray requestBytes(const HopRequest& request, bool absoluteForm)
+QByteArray requestBytes(const HopRequest& request, bool absoluteForm, const QByteArray& proxyAuthorization)
 {
     const QByteArray target = absoluteForm ? "http://" + request.authority + request.target : request.target;
     QByteArray bytes = "GET " + target + " HTTP/1.1\r\nHost: " + request.authority
         + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n";
     if (request.sendUserAgent)
         bytes += QByteArray("User-Agent: ") + kDefaultUserAgent + "\r\n";
+    if (absoluteForm && !proxyAuthorization.isEmpty())
+        bytes += "Proxy-Authorization: " + proxyAuthorization + "\r\n";
     return bytes + "\r\n";
+}
+
+namespace {
+
+// The weaknesses that OpenSSL refuses at its default security level.
+QString weaknessOf(const QSslCertificate& certificate)
+{
+    const QString subject = certificate.subjectDisplayName();
+    const QSslKey key = certificate.publicKey();
+    if (key.algorithm() == QSsl::Rsa && key.length() < 2048)
+        return QStringLiteral("证书“%1”的 RSA 密钥只有 %2 位，太弱（至少要 2048 位）")
+            .arg(subject)
+            .arg(key.length());
+    if (certificate.toText().contains(QLatin1String("Signature Algorithm: sha1With")))
+        return QStringLiteral("证书“%1”用 SHA-1 签名，这种签名已不安全").arg(subject);
+    return {};
+}
+
+} // namespace
+
+QString tlsComplaintText(const QList<QSslError>& errors, const QList<QSslCertificate>& chain)
+{
+    QStringList complaints;
+    for (const QSslError& error : errors) {
+        QString complaint;
+        if (error.error() == QSslError::UnspecifiedError) {
+            QList<QSslCertificate> suspects = chain;
+            if (!error.certificate().isNull())
+                suspects.prepend(error.certificate());
+            for (const QSslCertificate& certificate : suspects) {
+                if (!(complaint = weaknessOf(certificate)).isEmpty())
+                    break;
+            }
+            if (complaint.isEmpty())
+                complaint = QStringLiteral("服务器的证书没有通过检查（原因不明）");
+        } else {
+            complaint = error.errorString();
+        }
+        if (!complaints.contains(complaint))
+            complaints.append(complaint);
+    }
+    return complaints.join(QStringLiteral("; "));
 }
 
 namespace {
@@ -45,18 +92,32 @@ public:
 private:
     void start();
     std::unique_ptr<QTcpSocket> makeSocket();
+    void onConnected();
+    void openTunnel();
+    void startTls();
+    void onEncrypted();
     void sendRequest();
+    void armAnswerDeadline();
     void onReadyRead();
+    void readTunnel();
+    void onReadWaitOver();
     void onSocketError(QAbstractSocket::SocketError error);
     void onClosed();
     QString host() const { return QString::fromLatin1(request_.host); }
+    // Before the tunnel is open every failure of the connection is the proxy's.
+    bool talkingToProxy() const
+    {
+        return proxy_.kind != ProxyChoice::Kind::None && (!tunnel_ || !tunnel_->done()) && !sent_;
+    }
+    void failProxy(QString reason) { fail(FetchFailure::Proxy, std::move(reason)); }
     void fail(FetchFailure kind, QString detail);
     void fail(const FetchError& error);
     void finish();
 
     const HopRequest& request_;
-    QNetworkProxy proxy_;
+    ProxyChoice proxy_;
     bool absoluteForm_ = false; // a plain-HTTP request to an HTTP proxy
+    std::optional<ProxyHandshake> tunnel_;
     std::unique_ptr<QTcpSocket> socket_;
     QString tlsComplaint_;
     QTimer connectLimit_;
@@ -84,8 +145,7 @@ Transfer::Transfer(const HopRequest& request)
     readWait_.setSingleShot(true);
     readWait_.setTimerType(Qt::PreciseTimer);
     readWait_.setInterval(request.readWaitMs);
-    QObject::connect(&readWait_, &QTimer::timeout, &readWait_,
-        [this] { fail(FetchFailure::ReadTimeout, QString::number(request_.readWaitMs)); });
+    QObject::connect(&readWait_, &QTimer::timeout, &readWait_, [this] { onReadWaitOver(); });
 }
 
 HopAnswer Transfer::run()
@@ -109,6 +169,8 @@ HopAnswer Transfer::run()
     answer.redirect = head.isRedirect();
     answer.location = head.location();
     answer.contentType = head.contentType();
+    if (absoluteForm_ && head.status() == 407)
+        throw FetchError(FetchFailure::Proxy, QStringLiteral("代理服务器要求登录（HTTP 407）"));
     if (!answer.redirect && !head.isSuccess())
         throw FetchError(FetchFailure::Status, QString::number(head.status()));
     answer.body = reader_.takeBody();
@@ -121,16 +183,33 @@ void Transfer::start()
         startSingleShot(wholeLimit_, request_.wholeLimit.remainingTime(),
             [this] { fail(FetchFailure::Deadline, QString::number(request_.wholeLimitMs)); });
     }
-    startSingleShot(connectLimit_, kConnectLimitMs, [this] { fail(FetchFailure::ConnectLimit, host()); });
+    // A hop after a redirect runs under what is left of the fetch's deadline, its
+    // connect and handshakes included.
+    if (request_.answerDeadline && !request_.answerDeadline->isForever())
+        armAnswerDeadline();
+    proxy_ = desktopProxyFor(request_.tls, request_.host, request_.port);
+    if (!proxy_.refusal.isEmpty()) {
+        failProxy(proxy_.refusal);
+        return;
+    }
+    const bool throughProxy = proxy_.kind != ProxyChoice::Kind::None;
+    startSingleShot(connectLimit_, kConnectLimitMs, [this, throughProxy] {
+        if (throughProxy)
+            failProxy(QStringLiteral("连接代理服务器 %1 超时").arg(proxy_.displayName()));
+        else
+            fail(FetchFailure::ConnectLimit, host());
+    });
     if (request_.tls && !QSslSocket::supportsSsl()) {
         fail(FetchFailure::Tls, QStringLiteral("TLS is not available on this system"));
         return;
     }
-    proxy_ = desktopProxyFor(request_.tls, request_.host, request_.port);
-    absoluteForm_ = !request_.tls && proxy_.type() == QNetworkProxy::HttpProxy;
+    absoluteForm_ = !request_.tls && proxy_.kind == ProxyChoice::Kind::Http;
+    if (throughProxy && !absoluteForm_)
+        tunnel_.emplace(proxy_, request_.host, request_.port);
     socket_ = makeSocket();
-    if (absoluteForm_) {
-        socket_->connectToHost(proxy_.hostName(), proxy_.port());
+    if (throughProxy) {
+        qCDebug(lcNet).noquote() << "through the proxy" << proxy_.displayName();
+        socket_->connectToHost(QString::fromLatin1(proxy_.host), proxy_.port);
     } else if (request_.tls) {
         static_cast<QSslSocket*>(socket_.get())
             ->connectToHostEncrypted(QString::fromLatin1(request_.host), request_.port);
@@ -149,27 +228,73 @@ std::unique_ptr<QTcpSocket> Transfer::makeSocket()
         configuration.setProtocol(QSsl::TlsV1_2OrLater);
         configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
         tls->setSslConfiguration(configuration);
-        QObject::connect(tls.get(), &QSslSocket::encrypted, tls.get(), [this] { sendRequest(); });
+        tls->setPeerVerifyName(QString::fromLatin1(request_.host));
+        QObject::connect(tls.get(), &QSslSocket::encrypted, tls.get(), [this] { onEncrypted(); });
         // No certificate complaint is ever ignored: the handshake fails with it.
-        QObject::connect(
-            tls.get(), &QSslSocket::sslErrors, tls.get(), [this](const QList<QSslError>& errors) {
-                QStringList complaints;
-                for (const QSslError& error : errors)
-                    complaints.append(error.errorString());
-                tlsComplaint_ = complaints.join(QStringLiteral("; "));
-            });
+        QSslSocket* peer = tls.get();
+        QObject::connect(peer, &QSslSocket::sslErrors, peer, [this, peer](const QList<QSslError>& errors) {
+            tlsComplaint_ = tlsComplaintText(errors, peer->peerCertificateChain());
+        });
         socket = std::move(tls);
     } else {
         socket = std::make_unique<QTcpSocket>();
-        QObject::connect(socket.get(), &QTcpSocket::connected, socket.get(), [this] { sendRequest(); });
     }
-    socket->setProxy(absoluteForm_ ? QNetworkProxy(QNetworkProxy::NoProxy) : proxy_);
+    // The tunnel through a proxy is opened here, never by Qt.
+    socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     socket->setReadBufferSize(kReadPieceBytes);
+    QObject::connect(socket.get(), &QTcpSocket::connected, socket.get(), [this] { onConnected(); });
     QObject::connect(socket.get(), &QTcpSocket::readyRead, socket.get(), [this] { onReadyRead(); });
     QObject::connect(socket.get(), &QTcpSocket::errorOccurred, socket.get(),
         [this](QAbstractSocket::SocketError error) { onSocketError(error); });
     QObject::connect(socket.get(), &QTcpSocket::disconnected, socket.get(), [this] { onClosed(); });
     return socket;
+}
+
+void Transfer::onConnected()
+{
+    if (finished_)
+        return;
+    connectLimit_.stop();
+    if (tunnel_)
+        openTunnel();
+    else if (request_.tls)
+        readWait_.start(); // the server's part of the handshake is waited for as data is
+    else
+        sendRequest();
+}
+
+void Transfer::openTunnel()
+{
+    const QByteArray opening = tunnel_->opening();
+    if (tunnel_->failure()) {
+        fail(*tunnel_->failure());
+        return;
+    }
+    socket_->write(opening);
+    socket_->flush();
+    // The proxy's answer is waited for as any data is.
+    readWait_.start();
+}
+
+void Transfer::startTls()
+{
+    static_cast<QSslSocket*>(socket_.get())->startClientEncryption();
+    readWait_.start();
+}
+
+void Transfer::onEncrypted()
+{
+    // Browsers no longer read a host name from the CN: a certificate must list its
+    // names as subjectAltName entries.
+    const QSslCertificate certificate = static_cast<QSslSocket*>(socket_.get())->peerCertificate();
+    const auto names = certificate.subjectAlternativeNames();
+    if (!names.contains(QSsl::DnsEntry) && !names.contains(QSsl::IpAddressEntry)) {
+        fail(FetchFailure::Tls,
+            QStringLiteral("证书“%1”只在 CN 中写了主机名，没有列出 subjectAltName")
+                .arg(certificate.subjectDisplayName()));
+        return;
+    }
+    sendRequest();
 }
 
 void Transfer::sendRequest()
@@ -178,22 +303,31 @@ void Transfer::sendRequest()
         return;
     connectLimit_.stop();
     sent_ = true;
-    socket_->write(requestBytes(request_, absoluteForm_));
+    socket_->write(requestBytes(request_, absoluteForm_,
+        absoluteForm_ && proxy_.hasCredentials() ? basicProxyAuthorization(proxy_) : QByteArray()));
     // Out now rather than on the next turn of the event loop.
     socket_->flush();
     // The request has gone out: the first wait for data starts now.
     readWait_.start();
-    if (request_.answerDeadline) {
-        if (request_.answerDeadline->isForever())
-            *request_.answerDeadline = QDeadlineTimer(request_.answerDeadlineMs, Qt::PreciseTimer);
-        startSingleShot(answerDeadline_, request_.answerDeadline->remainingTime(),
-            [this] { fail(FetchFailure::Deadline, QString::number(request_.answerDeadlineMs)); });
+    if (request_.answerDeadline && request_.answerDeadline->isForever()) {
+        *request_.answerDeadline = QDeadlineTimer(request_.answerDeadlineMs, Qt::PreciseTimer);
+        armAnswerDeadline();
     }
+}
+
+void Transfer::armAnswerDeadline()
+{
+    startSingleShot(answerDeadline_, request_.answerDeadline->remainingTime(),
+        [this] { fail(FetchFailure::Deadline, QString::number(request_.answerDeadlineMs)); });
 }
 
 void Transfer::onReadyRead()
 {
-    while (!finished_ && socket_->bytesAvailable() > 0) {
+    if (!finished_ && tunnel_ && !tunnel_->done()) {
+        readTunnel();
+        return;
+    }
+    while (!finished_ && sent_ && socket_->bytesAvailable() > 0) {
         const QByteArray piece = socket_->readAll();
         if (piece.isEmpty())
             return;
@@ -206,19 +340,54 @@ void Transfer::onReadyRead()
     }
 }
 
+void Transfer::readTunnel()
+{
+    const QByteArray reply = tunnel_->feed(socket_->readAll());
+    if (tunnel_->failure()) {
+        fail(*tunnel_->failure());
+        return;
+    }
+    readWait_.start();
+    if (!reply.isEmpty()) {
+        socket_->write(reply);
+        socket_->flush();
+    }
+    if (!tunnel_->done())
+        return;
+    if (request_.tls)
+        startTls();
+    else
+        sendRequest();
+}
+
+void Transfer::onReadWaitOver()
+{
+    if (talkingToProxy())
+        failProxy(QStringLiteral("代理服务器 %1 没有应答").arg(proxy_.displayName()));
+    else
+        fail(FetchFailure::ReadTimeout, QString::number(request_.readWaitMs));
+}
+
 void Transfer::onSocketError(QAbstractSocket::SocketError error)
 {
     if (finished_)
         return;
+    const bool toProxy = talkingToProxy();
     switch (error) {
     case QAbstractSocket::RemoteHostClosedError:
         onClosed();
         return;
     case QAbstractSocket::HostNotFoundError:
-        fail(FetchFailure::NameNotFound, absoluteForm_ ? proxy_.hostName() : host());
+        if (toProxy)
+            failProxy(QStringLiteral("找不到代理服务器 %1").arg(QString::fromLatin1(proxy_.host)));
+        else
+            fail(FetchFailure::NameNotFound, host());
         return;
     case QAbstractSocket::ConnectionRefusedError:
-        fail(FetchFailure::ConnectionRefused, absoluteForm_ ? proxy_.hostName() : host());
+        if (toProxy)
+            failProxy(QStringLiteral("无法连接代理服务器 %1").arg(proxy_.displayName()));
+        else
+            fail(FetchFailure::ConnectionRefused, host());
         return;
     case QAbstractSocket::SocketTimeoutError:
         fail(FetchFailure::ConnectLimit, host());
@@ -228,19 +397,13 @@ void Transfer::onSocketError(QAbstractSocket::SocketError error)
     case QAbstractSocket::SslInvalidUserDataError:
         fail(FetchFailure::Tls, tlsComplaint_.isEmpty() ? socket_->errorString() : tlsComplaint_);
         return;
-    case QAbstractSocket::ProxyConnectionRefusedError:
-    case QAbstractSocket::ProxyConnectionClosedError:
-    case QAbstractSocket::ProxyConnectionTimeoutError:
-    case QAbstractSocket::ProxyNotFoundError:
-    case QAbstractSocket::ProxyProtocolError:
-    case QAbstractSocket::ProxyAuthenticationRequiredError:
-        fail(FetchFailure::Proxy, socket_->errorString());
+    default:
+        if (toProxy)
+            failProxy(
+                QStringLiteral("代理服务器 %1 出错（%2）").arg(proxy_.displayName(), socket_->errorString()));
+        else
+            fail(FetchFailure::NetworkError, socket_->errorString());
         return;
-    default: {
-        const bool throughProxy = proxy_.type() != QNetworkProxy::NoProxy && !sent_;
-        fail(throughProxy ? FetchFailure::Proxy : FetchFailure::NetworkError, socket_->errorString());
-        return;
-    }
     }
 }
 
@@ -251,8 +414,12 @@ void Transfer::onClosed()
     onReadyRead();
     if (finished_)
         return;
-    if (!sent_)
-        fail(FetchFailure::NetworkError, QStringLiteral("connection closed before the request was sent"));
+    if (talkingToProxy())
+        failProxy(QStringLiteral("代理服务器 %1 断开了连接").arg(proxy_.displayName()));
+    else if (!sent_ && request_.tls)
+        fail(FetchFailure::Tls, QStringLiteral("%1 在握手中断开了连接").arg(host()));
+    else if (!sent_)
+        fail(FetchFailure::NetworkError, QStringLiteral("%1 在请求发出前断开了连接").arg(host()));
     else if (!reader_.finishAtClose())
         fail(*reader_.failure());
     else

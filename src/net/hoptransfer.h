@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QString>
 
 namespace marovia::net::detail {
 
@@ -35,7 +39,13 @@ struct HopAnswer {
 // Throws FetchError for every outcome other than a 2xx answer or a redirect.
 HopAnswer runHop(const HopRequest& request);
 
-// The request exactly as it goes out: origin form, or absolute form for an HTTP proxy.
-QByteArray requestBytes(const HopRequest& request, bool absoluteForm);
+// The request exactly as it goes out: origin form, or absolute form for an HTTP
+// proxy, which alone is given proxyAuthorization when it is not empty.
+QByteArray requestBytes(
+    const HopRequest& request, bool absoluteForm, const QByteArray& proxyAuthorization = {});
+
+// What the certificate check found wrong, for the user. OpenSSL's refusals that Qt
+// does not know (a key or a signature too weak) are told from the chain itself.
+QString tlsComplaintText(const QList<QSslError>& errors, const QList<QSslCertificate>& chain);
 
 } // namespace marovia::net::detail

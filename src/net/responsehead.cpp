@@ -89,6 +89,7 @@ bool ResponseHead::startAnswer(QByteArrayView statusLine)
     transferCoding_.clear();
     contentLength_.reset();
     lengthInvalid_ = false;
+    chunkedCount_ = 0;
     return true;
 }
 
@@ -111,6 +112,10 @@ void ResponseHead::takeField(QByteArrayView line)
         for (const QByteArray& part : value.split(','))
             takeLength(part.trimmed());
     } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+        for (const QByteArray& coding : value.split(',')) {
+            if (coding.trimmed().compare("chunked", Qt::CaseInsensitive) == 0)
+                ++chunkedCount_;
+        }
         const QByteArray last = value.mid(value.lastIndexOf(',') + 1).trimmed();
         // "identity" is no transfer coding: the body is framed as if none were named.
         if (!last.isEmpty() && last.compare("identity", Qt::CaseInsensitive) != 0)

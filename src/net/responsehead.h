@@ -40,6 +40,8 @@ public:
     // differ, leave the body's end unknown: the answer cannot be read.
     BodyFraming framing() const;
     bool hasValidLength() const { return !lengthInvalid_; }
+    // Chunked applied twice would leave the body still chunked once read.
+    bool hasValidCodings() const { return chunkedCount_ <= 1; }
     qint64 contentLength() const { return contentLength_.value_or(0); }
 
 private:
@@ -58,6 +60,7 @@ private:
     QByteArray transferCoding_; // the last transfer coding named
     std::optional<qint64> contentLength_;
     bool lengthInvalid_ = false;
+    int chunkedCount_ = 0;
     QString failure_;
 };
 

@@ -260,6 +260,12 @@ INSTANTIATE_TEST_SUITE_P(Framings, PageFetchAcceptedAnswer,
                                   "3;name=value\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n");
             },
             "abc" },
+        AnswerRow { "ChunkSizesWithLeadingZeros",
+            [] {
+                return Reply::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                  "00000000000000000003\r\nabc\r\n0000000000000000000\r\n\r\n");
+            },
+            "abc" },
         AnswerRow { "UntilClose",
             [] { return Reply::raw("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nto the end"); },
             "to the end" },
@@ -322,6 +328,19 @@ INSTANTIATE_TEST_SUITE_P(Malformed, PageFetchRejectedAnswer,
                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n");
             },
             "" },
+        FailureRow { "ChunkedTwice",
+            [] {
+                return Reply::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, chunked\r\n\r\n"
+                                  "8\r\n3\r\nabc\r\n\r\n0\r\n\r\n");
+            },
+            "chunked" },
+        FailureRow { "ChunkedOnTwoLines",
+            [] {
+                return Reply::raw(
+                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "8\r\n3\r\nabc\r\n\r\n0\r\n\r\n");
+            },
+            "chunked" },
         FailureRow { "LengthCutShort", [] { return Reply::raw(okHead(10) + "hello"); }, "" },
         FailureRow { "ChunkCutShort",
             [] { return Reply::raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel"); }, "" },
@@ -488,6 +507,24 @@ TEST_F(PageFetchTest, FollowedRedirectWithoutLocationFails)
     EXPECT_TRUE(mentions(failure(QStringLiteral("/"), { .followRedirects = true }), "Location"));
     EXPECT_EQ(server.requests().size(), 1u);
 }
+
+class PageFetchBadLocation : public PageFetchTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(PageFetchBadLocation, IsNamedInTheReason)
+{
+    server.enqueue(Reply::redirect(302, GetParam()));
+    try {
+        fetchBytes(server.hostPort(), QStringLiteral("/"), { .followRedirects = true });
+        ADD_FAILURE() << "the fetch succeeded";
+    } catch (const FetchError& error) {
+        EXPECT_EQ(userText(error), QStringLiteral("重定向的地址无效：") + QString::fromLatin1(GetParam()));
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, PageFetchBadLocation,
+    ::testing::Values(
+        "http://", "http://:80/", "http:///path", "http://user:pw@a.test/", "http://a.test:0/"));
 
 TEST_F(PageFetchTest, RedirectOffPlainHttpFails)
 {

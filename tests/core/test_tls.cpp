@@ -2,11 +2,14 @@
 // overall deadline and the start-up bound of the IP service.
 
 #include "lookups/iplookup.h"
+#include "net/hoptransfer.h"
 #include "net/pagefetch.h"
 #include "support/scriptedserver.h"
 
 #include <QElapsedTimer>
 #include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,59 @@ INSTANTIATE_TEST_SUITE_P(Certificates, TlsBadCertificate,
     ::testing::Values(
         BadCertificateRow { "elsewhere", "host name" }, BadCertificateRow { "expired", "expired" }),
     [](const auto& row) { return std::string(row.param.certificate); });
+
+// OpenSSL refuses these at its default security level, with an error Qt does not
+// know; the reason still names the weakness.
+struct WeakCertificateRow {
+    const char* file;
+    const char* reason;
+};
+
+class TlsWeakCertificate : public ::testing::TestWithParam<WeakCertificateRow> { };
+
+TEST_P(TlsWeakCertificate, IsNamedInTheReason)
+{
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(
+        marovia::testing::testCertificatesDir() + QLatin1Char('/') + QLatin1String(GetParam().file));
+    ASSERT_EQ(chain.size(), 1);
+    const QString text = detail::tlsComplaintText({ QSslError(QSslError::UnspecifiedError) }, chain);
+    EXPECT_EQ(text, QString::fromUtf8(GetParam().reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, TlsWeakCertificate,
+    ::testing::Values(WeakCertificateRow { "weak-rsa1024.pem",
+                          "证书“weak-key.test”的 RSA 密钥只有 1024 位，太弱（至少要 2048 位）" },
+        WeakCertificateRow { "weak-sha1.pem", "证书“sha1.test”用 SHA-1 签名，这种签名已不安全" }));
+
+TEST_F(TlsTest, AServerThatDropsTheHandshakeIsNamed)
+{
+    QTcpServer dropping;
+    ASSERT_TRUE(dropping.listen(QHostAddress::LocalHost));
+    QObject::connect(&dropping, &QTcpServer::newConnection, &dropping, [&dropping] {
+        QTcpSocket* socket = dropping.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->disconnectFromHost(); });
+    });
+    const std::optional<FetchError> error
+        = failureOf(QStringLiteral("https://127.0.0.1:%1").arg(dropping.serverPort()));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(userText(*error), QStringLiteral("安全连接失败（127.0.0.1 在握手中断开了连接）"));
+}
+
+TEST_F(TlsTest, ACertificateNamingItsHostInTheCnAloneIsRefused)
+{
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificates(marovia::testing::testCertificatesDir() + QStringLiteral("/cn-only.pem"));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    ScriptedServer server { TlsIdentity { QStringLiteral("cn-only") } };
+    server.enqueue(Reply::ok("never read"));
+    const std::optional<FetchError> error = failureOf(server.httpsHostPort());
+    QSslConfiguration::setDefaultConfiguration(saved);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(userText(*error),
+        QStringLiteral("安全连接失败（证书“127.0.0.1”只在 CN 中写了主机名，没有列出 subjectAltName）"));
+    EXPECT_TRUE(server.requests().empty());
+}
 
 TEST_F(TlsTest, AnUnknownCaIsRefused)
 {
@@ -156,6 +212,36 @@ TEST_F(TlsTest, TheDeadlineCoversEveryHopOfTheFetch)
     EXPECT_EQ(error->kind(), FetchFailure::Deadline);
     EXPECT_LT(plain.requests().size(), 6u);
 }
+
+struct SilentHopRow {
+    const char* name;
+    FetchOptions options;
+    FetchFailure kind;
+};
+
+class TlsSilentHop : public TlsTest, public ::testing::WithParamInterface<SilentHopRow> { };
+
+// The redirect leads to a server that accepts the connection and never answers the
+// handshake.
+TEST_P(TlsSilentHop, EndsWithinTheFetchsOwnLimits)
+{
+    ScriptedServer silent;
+    silent.setHandler([](const marovia::testing::Request&) { return Reply::silent(); });
+    plain.enqueue(Reply::redirect(302, "https://127.0.0.1:" + QByteArray::number(silent.port()) + "/"));
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<FetchError> error = failureOf(plain.hostPort(), GetParam().options);
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), GetParam().kind);
+    EXPECT_EQ(silent.connectionCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, TlsSilentHop,
+    ::testing::Values(SilentHopRow { "read_time_out", { .readTimeoutMs = 400, .followRedirects = true },
+                          FetchFailure::ReadTimeout },
+        SilentHopRow { "deadline", { .followRedirects = true, .deadlineMs = 700 }, FetchFailure::Deadline }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TlsTest, TheOwnAddressStartUpFetchGivesUpAfterFiveSeconds)
 {

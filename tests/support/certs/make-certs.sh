@@ -43,3 +43,15 @@ sign server "$hosts" 20250101000000Z 21250101000000Z
 sign expired "$hosts" 20000101000000Z 20010101000000Z
 sign elsewhere "DNS:elsewhere.test" 20250101000000Z 21250101000000Z
 rm -f ca.key
+
+# Certificates too weak for today's TLS (their keys are not kept): a 1024-bit RSA key,
+# a SHA-1 signature.
+openssl req -x509 -newkey rsa:1024 -nodes -sha256 -days 36500 -subj "/CN=weak-key.test" \
+    -keyout "$work/weak.key" -out weak-rsa1024.pem 2>/dev/null
+openssl req -x509 -newkey rsa:2048 -nodes -sha1 -days 36500 -subj "/CN=sha1.test" \
+    -keyout "$work/weak.key" -out weak-sha1.pem 2>/dev/null
+
+# A certificate that names its host in the CN alone, with no subjectAltName; it is
+# its own issuer, trusted only by the test that uses it.
+openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 36500 -subj "/CN=127.0.0.1" \
+    -addext basicConstraints=critical,CA:FALSE -keyout cn-only.key -out cn-only.pem 2>/dev/null
