@@ -65,8 +65,8 @@ QByteArray historyCsv(const QStringList& recordLines)
 {
     QString text;
     appendRow(text, historyCsvHeader());
-    for (const QString& line : recordLines)
-        appendRow(text, csvRow(readHistoryRun(line)));
+    for (const HistoryRun& run : readHistoryRuns(recordLines))
+        appendRow(text, csvRow(run));
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 

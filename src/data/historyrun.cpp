@@ -1,10 +1,7 @@
 #include "data/historyrun.h"
 
 #include "data/recordline.h"
-
-#include <QLocale>
-
-#include <vector>
+#include "data/recordtime.h"
 
 namespace marovia::data {
 
@@ -51,72 +48,9 @@ std::optional<double> readValue(const QString& text)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-namespace {
-
-struct DateForm {
-    QLocale locale;
-    QString dateTime;
-    QString date;
-};
-
-// Long time formats name the time zone; the record line's time does not.
-QString timeWithoutZone(const QLocale& locale, QLocale::FormatType type)
-{
-    QString format = locale.timeFormat(type);
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
-}
-
-// The user's own forms first: where day and month could swap, theirs decides.
-const std::vector<DateForm>& dateForms()
-{
-    static const std::vector<DateForm> forms = [] {
-        std::vector<DateForm> result;
-        const QList<QLocale> locales { QLocale::system(), QLocale(QLocale::Chinese, QLocale::China),
-            QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
-            QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::German, QLocale::Germany),
-            QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Japanese, QLocale::Japan),
-            QLocale(QLocale::Chinese, QLocale::Taiwan), QLocale(QLocale::Russian, QLocale::Russia) };
-        for (const QLocale& locale : locales) {
-            const QString date = locale.dateFormat(QLocale::ShortFormat);
-            for (const QLocale::FormatType type : { QLocale::LongFormat, QLocale::ShortFormat })
-                result.push_back({ locale, date + QLatin1Char(' ') + timeWithoutZone(locale, type), date });
-        }
-        result.push_back(
-            { QLocale::c(), QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd") });
-        return result;
-    }();
-    return forms;
-}
-
-// Two-digit years read as the 1900s; this program's runs lie in this century.
-QDateTime inThisCentury(QDateTime moment)
-{
-    if (moment.date().year() < 1970)
-        moment = moment.addYears(100);
-    return moment;
-}
-
-} // namespace
-
 std::optional<QDateTime> readQueryTime(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    const bool dateAlone = !trimmed.contains(QLatin1Char(':'));
-    for (const DateForm& form : dateForms()) {
-        if (dateAlone) {
-            const QDate date = form.locale.toDate(trimmed, form.date);
-            if (date.isValid())
-                return inThisCentury(QDateTime(date, QTime(0, 0)));
-        } else {
-            const QDateTime moment = form.locale.toDateTime(trimmed, form.dateTime);
-            if (moment.isValid())
-                return inThisCentury(moment);
-        }
-    }
-    return std::nullopt;
+    return readRecordTime(text);
 }
 
 namespace {
@@ -124,9 +58,9 @@ Reading reading(const QString& text)
 {
     return { text, readValue(text) };
 }
-} // namespace
 
-HistoryRun readHistoryRun(const QString& line)
+// Everything but the moment.
+HistoryRun valuesOf(const QString& line)
 {
     const QStringList fields = splitRecordLine(line);
     const auto field = [&fields](int index) { return index < fields.size() ? fields[index] : QString(); };
@@ -140,6 +74,13 @@ HistoryRun readHistoryRun(const QString& line)
     for (int rank = 0; rank < kRankCount; ++rank)
         run.ranks[static_cast<std::size_t>(rank)] = reading(field(kEngineCount + rank));
     run.timeText = field(kRecordFieldCount - 1);
+    return run;
+}
+} // namespace
+
+HistoryRun readHistoryRun(const QString& line)
+{
+    HistoryRun run = valuesOf(line);
     run.time = readQueryTime(run.timeText);
     return run;
 }
@@ -148,8 +89,15 @@ QList<HistoryRun> readHistoryRuns(const QStringList& lines)
 {
     QList<HistoryRun> runs;
     runs.reserve(lines.size());
-    for (const QString& line : lines)
-        runs.append(readHistoryRun(line));
+    QList<QList<QDateTime>> readings;
+    readings.reserve(lines.size());
+    for (const QString& line : lines) {
+        runs.append(valuesOf(line));
+        readings.append(recordTimeReadings(runs.last().timeText));
+    }
+    const QList<std::optional<QDateTime>> moments = datedInFileOrder(readings);
+    for (qsizetype i = 0; i < runs.size(); ++i)
+        runs[i].time = moments[i];
     return runs;
 }
 

@@ -23,9 +23,8 @@ const std::array<QString, kRankCount>& rankNames();
 // without a number is no value (a gap), never a zero.
 std::optional<double> readValue(const QString& text);
 
-// The moment of a record line's query time, written in the short date and long time of
-// any locale ("2026/12/21 05:04:28", "21 Dec 2026 04:57:51", "12/21/26 5:04:28 AM"), or a
-// date alone for midnight. None when no form fits.
+// The moment of a record line's query time, read as data::readRecordTime reads it. None
+// when no form fits.
 std::optional<QDateTime> readQueryTime(const QString& text);
 
 struct Reading {
@@ -42,6 +41,7 @@ struct HistoryRun {
 };
 
 HistoryRun readHistoryRun(const QString& line);
+// The lines of one record file, oldest first: each dated in the file's order.
 QList<HistoryRun> readHistoryRuns(const QStringList& lines);
 
 } // namespace marovia::data

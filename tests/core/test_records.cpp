@@ -84,7 +84,7 @@ const ZoneCase kZoneCases[] = {
     { "sq_AL", "h:mm:ss AP" },
     { "eu_ES", "HH:mm:ss" },
     { "ca_ES", "H:mm:ss" },
-    { "zh_TW", "Bh:mm:ss" },
+    { "zh_TW", "APh:mm:ss" },
     { "my_MM", "HH:mm:ss" },
     { "zh_HK", "APh:mm:ss" },
     { "bg_BG", "H:mm:ss 'ч'." },
