@@ -3,7 +3,6 @@
 // "data/<site>.txt". Every path is resolved against one base folder, so the
 // current directory never matters.
 
-#include <QDateTime>
 #include <QString>
 
 namespace marovia::data {
@@ -21,11 +20,6 @@ public:
     // True when a sites-list entry can name a record file: not empty, no "/" or
     // "\", not "." or "..", no control character (a NUL would cut the name short).
     static bool isPlainFileName(const QString& entry);
-
-    // Removes what a save killed before its final rename left beside the sites list or a
-    // record file (QSaveFile's "<name>.XXXXXX"), once older than a minute: a younger one
-    // may belong to a save still running.
-    void removeSaveLeftovers(const QDateTime& now) const;
 
 private:
     QString base_;

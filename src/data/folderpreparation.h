@@ -1,6 +1,6 @@
 #pragma once
-// The data folder at the program's start: what a save left behind goes, and at the first
-// start the folders and an empty sites list are made.
+// The data folder at the program's start: the temporaries that killed saves left go, and at
+// the first start the folders and an empty sites list are made.
 
 #include "data/datafolder.h"
 

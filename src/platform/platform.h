@@ -20,6 +20,11 @@ namespace marovia::platform {
 QString decodeAnsiCodePage(QByteArrayView bytes);
 QByteArray encodeAnsiCodePage(QStringView text);
 
+// Renames the file `from` to `to`, replacing a file of that name in one step, so that a
+// reader sees either the old file or the new one. 0 when done, else the system's reason
+// as an errno value.
+int renameReplacing(const QString& from, const QString& to);
+
 // Lets the application process pending window messages once.
 void processMessages();
 

@@ -2,8 +2,12 @@
 #include "platform/platform.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <fontconfig/fontconfig.h>
 
@@ -34,6 +38,13 @@ namespace marovia::platform {
 QString runtimeFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+int renameReplacing(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return 0;
+    return errno;
 }
 
 } // namespace marovia::platform

@@ -2,9 +2,11 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
 #include <stdexcept>
 
 // windows.h must come first: shellapi.h builds on its definitions.
@@ -71,6 +73,32 @@ namespace marovia::platform {
 QString runtimeFolder()
 {
     return QDir::tempPath();
+}
+
+int renameReplacing(const QString& from, const QString& to)
+{
+    const QString nativeFrom = QDir::toNativeSeparators(QFileInfo(from).absoluteFilePath());
+    const QString nativeTo = QDir::toNativeSeparators(QFileInfo(to).absoluteFilePath());
+    if (MoveFileExW(reinterpret_cast<LPCWSTR>(nativeFrom.utf16()),
+            reinterpret_cast<LPCWSTR>(nativeTo.utf16()), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+        return ENOENT;
+    case ERROR_PATH_NOT_FOUND:
+        return ENOTDIR;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    default:
+        return EIO;
+    }
 }
 
 } // namespace marovia::platform

@@ -1,17 +1,32 @@
 #include "text/textfile.h"
 
+#include "platform/platform.h"
 #include "text/encoding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace marovia::text {
 namespace {
+
+const QLatin1String kTemporaryMarker(".marovia-tmp-");
+constexpr qsizetype kTemporaryTailLength = 6;
+constexpr char kTemporaryTailCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
 
 // The system's reason in the words a Chinese Windows uses for the same failure.
 QString reasonText(int error, const QFileDevice& file)
@@ -83,21 +98,79 @@ void writeAll(QFileDevice& file, const QString& path, const QByteArray& bytes,
     }
 }
 
+// A symbolic link stays: the file it names is replaced.
+QString resolvedSavePath(const QString& path)
+{
+    QFileInfo info(path);
+    for (int hops = 0; info.isSymLink() && hops < 32; ++hops)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+// Removes the temporary unless the save got as far as renaming it.
+class TemporaryFile {
+public:
+    // Errors name shownPath, the file as the caller named it.
+    TemporaryFile(const QString& target, const QString& shownPath)
+    {
+        int error = EEXIST;
+        // Another save's temporary may hold a name; a few more tries find a free one.
+        for (int attempt = 0; attempt < 8 && error == EEXIST; ++attempt) {
+            file_.setFileName(saveTemporaryPath(target));
+            errno = 0;
+            if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+                return;
+            error = errno;
+        }
+        throwFileError("创建", shownPath, error, file_);
+    }
+    ~TemporaryFile()
+    {
+        if (!renamed_) {
+            file_.close();
+            file_.remove();
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    QFile& file() { return file_; }
+    void renamed() { renamed_ = true; }
+
+private:
+    QFile file_;
+    bool renamed_ = false;
+};
+
 // Writes the bytes to a temporary beside the file and renames it over the file,
 // so that a failure at any point leaves the old file whole.
 void replaceFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    errno = 0;
-    // Unbuffered: a buffered write that fails only when commit() flushes it (a full
-    // disk) is not seen by Qt 6.4's commit(), which then renames a short file over
-    // the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throwFileError("创建", path, errno, file);
+    const QString target = resolvedSavePath(path);
+    const QFileInfo existing(target);
+    if (existing.exists() && !existing.isWritable()) {
+        QFile file(path);
+        throwFileError("创建", path, EACCES, file);
+    }
+    TemporaryFile temporary(target, path);
+    QFile& file = temporary.file();
+    // The file keeps its permissions; a new one gets what the system gives new files.
+    if (existing.exists())
+        file.setPermissions(existing.permissions());
     writeAll(file, path, bytes);
+#ifdef Q_OS_UNIX
+    // On the disk before the rename, or a crash could leave an empty file in its place.
     errno = 0;
-    if (!file.commit())
+    if (::fsync(file.handle()) != 0)
         throwFileError("写入", path, errno, file);
+#endif
+    errno = 0;
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throwFileError("写入", path, errno, file);
+    if (const int error = platform::renameReplacing(file.fileName(), target))
+        throwFileError("写入", path, error, file);
+    temporary.renamed();
 }
 
 } // namespace
@@ -203,6 +276,24 @@ void createEmptyFile(const QString& path)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throwFileError("创建", path, errno, file);
     file.close();
+}
+
+QString saveTemporaryPath(const QString& path)
+{
+    QString name = path + kTemporaryMarker;
+    for (qsizetype i = 0; i < kTemporaryTailLength; ++i)
+        name += QLatin1Char(kTemporaryTailCharacters[QRandomGenerator::global()->bounded(
+            int(sizeof(kTemporaryTailCharacters) - 1))]);
+    return name;
+}
+
+bool isSaveTemporaryName(QStringView fileName)
+{
+    const qsizetype markerAt = fileName.size() - kTemporaryTailLength - kTemporaryMarker.size();
+    if (markerAt < 1 || fileName.sliced(markerAt, kTemporaryMarker.size()) != kTemporaryMarker)
+        return false;
+    const QStringView tail = fileName.right(kTemporaryTailLength);
+    return std::all_of(tail.begin(), tail.end(), isAsciiLetterOrDigit);
 }
 
 } // namespace marovia::text

@@ -46,4 +46,10 @@ void appendLine(const QString& path, const QString& line);
 // Creates the file with zero bytes (truncating an existing one).
 void createEmptyFile(const QString& path);
 
+// A save writes a temporary file beside its file and renames it over the file at the end.
+// The temporary's name is the file's name, ".marovia-tmp-" and six letters or digits: a
+// name only this program makes, so what a killed save left can be told from a user's file.
+QString saveTemporaryPath(const QString& path);
+bool isSaveTemporaryName(QStringView fileName);
+
 } // namespace marovia::text

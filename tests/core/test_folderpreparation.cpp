@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace marovia;
 using marovia::testing::fileBytes;
 using marovia::testing::writeFile;
@@ -65,20 +67,66 @@ TEST_F(FolderPreparationTest, ASitesListThatCannotBeMadeRaises)
     EXPECT_EQ(fileBytes(folder.folderPath()), QByteArray("not a folder"));
 }
 
+void makeFileAged(const QString& path, qint64 seconds)
+{
+    writeFile(path, "ab.test\r\n");
+    QFile handle(path);
+    ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(handle.setFileTime(kNow.addSecs(-seconds), QFileDevice::FileModificationTime));
+}
+
 // A save killed before its rename leaves only its temporary file: it goes, and the start
 // then finds no sites list and makes an empty one.
 TEST_F(FolderPreparationTest, AnOldSaveLeftoverGoesBeforeTheListIsLookedFor)
 {
     ASSERT_TRUE(QDir().mkpath(folder.recordFolderPath()));
-    const QString leftover = folder.folderPath() + QStringLiteral("/website.txt.vrcBIl");
-    writeFile(leftover, "ab.test\r\n");
-    QFile handle(leftover);
-    ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(handle.setFileTime(kNow.addSecs(-120), QFileDevice::FileModificationTime));
-    handle.close();
+    const QString leftover = folder.folderPath() + QStringLiteral("/website.txt.marovia-tmp-vrcBI1");
+    makeFileAged(leftover, 120);
     EXPECT_EQ(prepare(), QStringList());
     EXPECT_FALSE(QFile::exists(leftover));
     EXPECT_EQ(fileBytes(folder.sitesListPath()), QByteArray());
 }
+
+struct LeftoverCase {
+    const char* name;
+    const char* file; // relative to kavix
+    qint64 ageSeconds;
+    bool removed;
+};
+
+std::ostream& operator<<(std::ostream& out, const LeftoverCase& c)
+{
+    return out << c.name;
+}
+
+const LeftoverCase kLeftoverCases[] = {
+    { "SitesListTemporary", "website.txt.marovia-tmp-Ab12cD", 120, true },
+    { "RecordFileTemporary", "data/ab.test.txt.marovia-tmp-x1Y2z3", 120, true },
+    { "YoungTemporaryMayBeASaveStillRunning", "website.txt.marovia-tmp-Ab12cD", 10, false },
+    { "TemporaryOfAnotherFileBesideTheList", "notes.txt.marovia-tmp-Ab12cD", 120, false },
+    { "UsersBackupOfTheList", "website.txt.backup", 120, false },
+    { "UsersBackupOfARecordFile", "data/ab.test.txt.backup", 120, false },
+    { "UsersVersionedRecordFile", "data/ab.test.txt.2024v1", 120, false },
+    // What saves of earlier versions left cannot be told from a user's file: it stays.
+    { "EarlierVersionsTemporary", "website.txt.vrcBIl", 120, false },
+    { "MarkerWithoutItsSixCharacters", "website.txt.marovia-tmp-Ab1", 120, false },
+    { "MarkerWithoutAFileName", "data/.marovia-tmp-Ab12cD", 120, false },
+};
+
+class SaveLeftoverTest : public FolderPreparationTest, public ::testing::WithParamInterface<LeftoverCase> { };
+
+TEST_P(SaveLeftoverTest, OnlyTheSavesOwnOldTemporariesGo)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.recordFolderPath()));
+    writeFile(folder.sitesListPath(), "ab.test\r\n");
+    const QString file = QDir(folder.folderPath()).filePath(QString::fromUtf8(GetParam().file));
+    makeFileAged(file, GetParam().ageSeconds);
+    prepare();
+    EXPECT_EQ(QFile::exists(file), !GetParam().removed);
+    EXPECT_EQ(fileBytes(folder.sitesListPath()), QByteArray("ab.test\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveLeftoverTest, ::testing::ValuesIn(kLeftoverCases),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,43 @@ TEST_F(TextFileTest, SaveLinesReplacesAndLeavesNoTemporary)
     EXPECT_EQ(readBytes(file), QByteArray("ab.test\r\n"));
     EXPECT_EQ(entries(), QStringList { "website.txt" });
 }
+
+// The start removes only what it can tell is a killed save's temporary.
+TEST_F(TextFileTest, ASavesTemporaryHasANameOnlyTheProgramMakes)
+{
+    for (const QString& file : { path("website.txt"), path("data/ab.test.txt") }) {
+        const QString temporary = saveTemporaryPath(file);
+        EXPECT_TRUE(temporary.startsWith(file + QStringLiteral(".marovia-tmp-"))) << temporary.toStdString();
+        EXPECT_TRUE(isSaveTemporaryName(QFileInfo(temporary).fileName())) << temporary.toStdString();
+        EXPECT_NE(saveTemporaryPath(file), temporary) << "a second save gets a name of its own";
+    }
+    for (const char* name : { "website.txt.backup", "ab.test.txt.2024v1", "website.txt.vrcBIl",
+             "website.txt.marovia-tmp-ab-123", "website.txt.marovia-tmp-" })
+        EXPECT_FALSE(isSaveTemporaryName(QString::fromUtf8(name))) << name;
+}
+
+// A file reached through a symbolic link is replaced where it lies; the link stays.
+#ifdef Q_OS_UNIX
+TEST_F(TextFileTest, SavingThroughALinkReplacesTheFileItNames)
+{
+    const QString real = path("real.txt");
+    writeBytes(real, "old\r\n");
+    ASSERT_TRUE(QFile::link(real, path("website.txt")));
+    saveLines(path("website.txt"), { "ab.test" });
+    EXPECT_TRUE(QFileInfo(path("website.txt")).isSymLink());
+    EXPECT_EQ(readBytes(real), QByteArray("ab.test\r\n"));
+}
+
+TEST_F(TextFileTest, ASaveKeepsTheFilesPermissions)
+{
+    const QString file = path("website.txt");
+    writeBytes(file, "old");
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(file, permissions));
+    saveText(file, QStringLiteral("ab.test"));
+    EXPECT_EQ(QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
+}
+#endif
 
 TEST_F(TextFileTest, SavedLinesReadBack)
 {
