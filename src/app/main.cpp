@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     createSideWindows(context, frmMain);
     QObject::connect(
         &instance, &marovia::app::SingleInstance::activationRequested, frmMain, &TfrmMain::N6Click);
+    QObject::connect(frmMain, &TfrmMain::quitting, &instance, &marovia::app::SingleInstance::release);
 
     frmMain->show();
     frmMain->activateWindow();

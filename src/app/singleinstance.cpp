@@ -74,6 +74,13 @@ void SingleInstance::listen()
     });
 }
 
+void SingleInstance::release()
+{
+    delete server_;
+    server_ = nullptr;
+    lock_.unlock();
+}
+
 bool SingleInstance::askRunningCopy()
 {
     QLocalSocket socket;

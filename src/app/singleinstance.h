@@ -20,6 +20,8 @@ public:
     // True when no other copy runs for this user: this one now holds the lock and listens.
     // False when one runs: it has been asked to come to the front (or could not be reached).
     bool claim();
+    // Lets a later copy be the first from now on, before this one has ended.
+    void release();
 
 signals:
     // A later copy asked this one to bring its main window to the front.

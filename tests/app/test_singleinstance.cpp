@@ -56,6 +56,20 @@ TEST(SingleInstance, AfterTheFirstEndsTheNextStartIsTheFirst)
     EXPECT_TRUE(raised.wait(5000)) << "the next start listens in its turn";
 }
 
+// A copy that is ending lets the next start be the first at once, not when its process is gone.
+TEST(SingleInstance, AReleasedCopyLetsTheNextStartBeTheFirst)
+{
+    QTemporaryDir runtime;
+    SingleInstance first(runtime.path());
+    ASSERT_TRUE(first.claim());
+    QSignalSpy raised(&first, &SingleInstance::activationRequested);
+    first.release();
+    EXPECT_FALSE(QDir(runtime.path()).exists(QStringLiteral("marovia.socket")));
+    SingleInstance next(runtime.path());
+    EXPECT_TRUE(next.claim());
+    EXPECT_EQ(raised.count(), 0);
+}
+
 TEST(SingleInstance, WithoutAUsableRuntimeFolderTheProgramStillStarts)
 {
     QTemporaryDir scratch;

@@ -488,26 +488,56 @@ TEST_F(MainWindowTest, ACloseWhileTheCheckWaitsHidesTheWindowAndChecksAgain)
     EXPECT_TRUE(frmUpdate->isVisible());
 }
 
-TEST_F(MainWindowTest, ExitDuringAQueryRunEndsTheProgramAfterTheRun)
+// 退出程序, or a close where there is no tray, while a fetch of the run waits: the program
+// ends at once, asks nothing more and records nothing for the unfinished run.
+class QuitTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void quit()
+    {
+        if (GetParam()) {
+            trayItem(*window, "N10")->trigger();
+        } else {
+            window->setTrayAvailable(false);
+            window->close();
+        }
+    }
+};
+
+// The held answer comes after this long, or never when the fetch was abandoned.
+constexpr int kHeldMs = 5000;
+
+TEST_P(QuitTest, DuringAWaitingFetchEndsTheProgramAtOnce)
 {
     makeDataFolder("ab.test");
     open();
+    window->show();
     serveEverything();
-    server.setHandler([this](const Request&) {
+    bool quitChosen = false;
+    server.setHandler([&](const Request&) {
         const int index = int(server.requests().size()) - 1;
-        if (index == 3)
-            trayItem(*window, "N10")->trigger();
-        return queryRunPage(index);
+        if (index < 3)
+            return queryRunPage(index);
+        QTimer::singleShot(0, window.get(), [&] {
+            quitChosen = true;
+            quit();
+        });
+        return Reply::steps().wait(kHeldMs).reset();
     });
+    QSignalSpy quitting(window.get(), &TfrmMain::quitting);
     siteBox->setEditText("ab.test");
     QTimer::singleShot(0, queryButton, &QPushButton::click);
+    QElapsedTimer elapsed;
+    elapsed.start();
     EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_EQ(server.requests().size(), 18u);
-    EXPECT_EQ(text::readLines(recordFile("ab.test")).size(), 1);
-    // The line holds every answer of the run, the ones after the exit included.
-    EXPECT_EQ(fileBytes(recordFile("ab.test")),
-        text::encodeCodePage(QString::fromLatin1(kExpectedCounts) + ",6,85,1,234,12345,"
-            + data::dateTimeText(kAfternoon, QLocale::system()) + "\r\n"));
+    EXPECT_TRUE(quitChosen);
+    EXPECT_LT(elapsed.elapsed(), kHeldMs) << "the held fetch was abandoned";
+    EXPECT_EQ(server.requests().size(), 4u) << "no request after the quit";
+    EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
+    EXPECT_EQ(quitting.count(), 1);
+    EXPECT_FALSE(window->isQueryRunning());
 }
+
+INSTANTIATE_TEST_SUITE_P(TrayOrClose, QuitTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "TrayItem" : "CloseWithoutTray"; });
 
 } // namespace

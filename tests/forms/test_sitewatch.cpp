@@ -271,6 +271,43 @@ TEST_F(SiteWatchTest, StopDuringTheSecondSiteEndsTheBatch)
     EXPECT_EQ(queryButton->text(), "查   询");
 }
 
+// 退出程序 while the second site's fetch waits, or in a pause: the batch ends with the
+// program, asks nothing more, records nothing for the sites it did not finish and tells no
+// summary.
+class QuitBatchTest : public SiteWatchTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool inThePause() const { return GetParam(); }
+};
+
+TEST_P(QuitBatchTest, EndsAtOnceWithNoFurtherRequest)
+{
+    if (inThePause())
+        context.settings.batchPauseMinMs = context.settings.batchPauseMaxMs = 60 * 1000;
+    const std::size_t quitAfter = inThePause() ? kRequestsPerSite : kRequestsPerSite + 6;
+    server.setHandler([&](const Request&) {
+        const std::size_t seenSoFar = server.requests().size();
+        if (seenSoFar == kRequestsPerSite && inThePause()) {
+            QTimer::singleShot(
+                0, window.get(), [this] { onceTheRunEnds([this] { trayItem(*window, "N10")->trigger(); }); });
+        } else if (seenSoFar == quitAfter) {
+            QTimer::singleShot(0, window.get(), [this] { trayItem(*window, "N10")->trigger(); });
+            return Reply::steps().wait(5000).reset();
+        }
+        return queryRunPage(int(seenSoFar - 1) % kRequestsPerSite);
+    });
+    QTimer::singleShot(0, window.get(), [this] { trayItem(*window, "N11")->trigger(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(server.requests().size(), quitAfter) << "no request after the quit";
+    EXPECT_EQ(recordLines("ab.test").size(), 2) << "the finished site keeps its lines";
+    EXPECT_TRUE(recordLines("cd.test").isEmpty());
+    EXPECT_TRUE(recordLines("ef.test").isEmpty());
+    EXPECT_FALSE(watch().isBatchRunning());
+    EXPECT_FALSE(watch().summaryWindow()->isVisible()) << "no summary";
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitingOrPausing, QuitBatchTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "InThePause" : "WhileAFetchWaits"; });
+
 TEST_F(SiteWatchTest, StopDuringThePauseEndsTheBatch)
 {
     context.settings.batchPauseMinMs = context.settings.batchPauseMaxMs = 60 * 1000;

@@ -7,6 +7,7 @@
 
 #include "data/recordline.h"
 #include "lookups/outcome.h"
+#include "net/cancellation.h"
 #include "watch/moves.h"
 
 #include <QStringList>
@@ -18,10 +19,6 @@ class QLabel;
 
 namespace Ui {
 class TfrmMain;
-}
-
-namespace marovia::net {
-class FetchCancellation;
 }
 
 namespace marovia::forms {
@@ -100,6 +97,10 @@ public:
     // The batch of every listed site and its daily schedule.
     SiteWatch* siteWatch() const { return siteWatch_; }
 
+signals:
+    // The program is ending: the one-copy guard may let a new start in.
+    void quitting();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -125,6 +126,8 @@ private:
     std::unique_ptr<Ui::TfrmMain> ui_;
     bool running_ = false;
     net::FetchCancellation* cancellation_ = nullptr; // the running query's
+    // Quitting raises it: every fetch of the program ends at once.
+    net::EveryFetchCancellation everyFetch_;
     RunAnswers answers_;
     ProgramTray* tray_ = nullptr;
     bool trayAvailable_ = false;

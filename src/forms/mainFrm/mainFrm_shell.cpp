@@ -163,10 +163,14 @@ void TfrmMain::N8Click()
     showWindow(frmAbout);
 }
 
-// Ends the message loop directly: no close request, so no update check. A query
-// run that is waiting goes on to its end before the loop sees the request.
+// Ends the message loop directly: no close request, so no update check. Nothing waits
+// for the network any more: a waiting query run or batch ends at once, records nothing
+// for the site it was at and sends no further request.
 void TfrmMain::N10Click()
 {
+    everyFetch_.cancel();
+    siteWatch_->quit();
+    emit quitting();
     QCoreApplication::exit(0);
 }
 

@@ -68,6 +68,8 @@ bool SiteWatch::isBusy() const
 
 void SiteWatch::queryAllSites()
 {
+    if (quitting_)
+        return;
     window_->N6Click();
     if (isBusy())
         return;
@@ -76,7 +78,14 @@ void SiteWatch::queryAllSites()
     showBatchLock(true);
     const auto unlock = qScopeGuard([this] { showBatchLock(false); });
     summary_ = batch_.run(watch::planBatch(window_->siteBoxList()));
-    showSummary();
+    if (!quitting_)
+        showSummary();
+}
+
+void SiteWatch::quit()
+{
+    quitting_ = true;
+    batch_.stop();
 }
 
 // A record line that cannot be written is reported as for a typed run, and the batch goes

@@ -28,6 +28,8 @@ public:
     bool isBatchRunning() const { return batch_.isRunning(); }
     // Ends the batch: the site being queried is stopped by the main window itself.
     void stopBatch() { batch_.stop(); }
+    // The program is ending: a batch stops without its summary, and none starts.
+    void quit();
     // A batch or a single query run goes on.
     bool isBusy() const;
 
@@ -60,6 +62,7 @@ private:
     TfrmSchedule* scheduleDialog_ = nullptr;
     TfrmBatchSummary* summaryWindow_ = nullptr;
     QMetaObject::Connection historyFocus_;
+    bool quitting_ = false;
 };
 
 } // namespace marovia::forms
