@@ -123,6 +123,27 @@ protected:
         return points;
     }
 
+    // Where a value of a series stands in the chart view's viewport.
+    static QPoint viewportPosOf(QChartView* view, QXYSeries* series, const QPointF& value)
+    {
+        QChart* chart = view->chart();
+        return view->mapFromScene(chart->mapToScene(chart->mapToPosition(value, series)));
+    }
+
+    // The chart on the screen, and the first stretch of Baidu's line.
+    QLineSeries* showBaiduOnScreen()
+    {
+        QChart* chart = showChart();
+        if (!chart || !QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        return stretches(chart, "百度").value(0);
+    }
+
+    static bool tipGoesWithin(int msecs)
+    {
+        return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, msecs);
+    }
+
     static QStringList legendNames(QChart* chart)
     {
         QStringList names;
@@ -247,6 +268,68 @@ TEST_F(JiluChartTest, HoveringAPointTellsItsRunsTimeAndValue)
     EXPECT_TRUE(QToolTip::text().contains("昨天")) << QToolTip::text().toStdString();
     EXPECT_TRUE(QToolTip::text().contains("无法识别")) << QToolTip::text().toStdString();
 }
+
+// The application asks the pointer's widget for a tooltip once the pointer has rested a
+// moment; the chart view's own answer must not take the point's tip away.
+TEST_F(JiluChartTest, TheTipStaysWhileThePointerRestsOnAPoint)
+{
+    QLineSeries* baidu = showBaiduOnScreen();
+    ASSERT_NE(baidu, nullptr);
+    auto* view = window->findChild<QChartView*>();
+    const QPoint at = viewportPosOf(view, baidu, baidu->points()[1]);
+    QTest::mouseMove(view->viewport(), at);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_TRUE(QToolTip::text().contains(QLocale().toString(1300))) << QToolTip::text().toStdString();
+
+    QHelpEvent rest(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &rest);
+    EXPECT_FALSE(tipGoesWithin(1000)) << "the tip vanished while the pointer rested on its point";
+    EXPECT_TRUE(QToolTip::text().contains(QLocale().toString(1300))) << QToolTip::text().toStdString();
+}
+
+struct AlongALine {
+    const char* name;
+    int from; // runs of Baidu's indexed pages
+    int to;
+    const char* nearFrom; // the tip's time text nearer each end
+    const char* nearTo;
+};
+
+void PrintTo(const AlongALine& along, std::ostream* out)
+{
+    *out << along.name;
+}
+
+class JiluChartTipTest : public JiluChartTest, public ::testing::WithParamInterface<AlongALine> { };
+
+// The pointer moves along Baidu's line from one run to the next: the tip tells the nearer one.
+TEST_P(JiluChartTipTest, TheTipFollowsTheNearestPoint)
+{
+    const AlongALine& along = GetParam();
+    QLineSeries* baidu = showBaiduOnScreen();
+    ASSERT_NE(baidu, nullptr);
+    auto* view = window->findChild<QChartView*>();
+    const QPointF from = viewportPosOf(view, baidu, baidu->points()[along.from]);
+    const QPointF to = viewportPosOf(view, baidu, baidu->points()[along.to]);
+    for (int step = 0; step <= 10; ++step) {
+        if (step == 5)
+            continue;
+        QTest::mouseMove(view->viewport(), (from + (to - from) * step / 10.0).toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); })) << "step " << step;
+        const char* expected = step < 5 ? along.nearFrom : along.nearTo;
+        EXPECT_TRUE(QToolTip::text().contains(QString::fromUtf8(expected)))
+            << "step " << step << ": " << QToolTip::text().toStdString();
+    }
+    EXPECT_FALSE(tipGoesWithin(1000)) << "the tip vanished on the line";
+    EXPECT_TRUE(QToolTip::text().contains("百度")) << QToolTip::text().toStdString();
+}
+
+// From the failed run every line leaves the same point, zero: leaving the others is no
+// reason to hide the tip of the line still under the pointer.
+INSTANTIATE_TEST_SUITE_P(Baidu, JiluChartTipTest,
+    ::testing::Values(AlongALine { "FromTheRunWhereItEntered", 1, 2, "21 Dec 2026 04:57:51", "2026/12/22" },
+        AlongALine { "AwayFromTheLinesThatMeet", 2, 3, "2026/12/22", "昨天" }),
+    [](const ::testing::TestParamInfo<AlongALine>& row) { return std::string(row.param.name); });
 
 // --- Exports ---
 

@@ -12,6 +12,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <ranges>
 
 namespace marovia::forms {
@@ -92,6 +94,8 @@ TrendChart::TrendChart(QWidget* parent)
     chart_->addAxis(valueAxis_, Qt::AlignLeft);
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setAccessibleName(QStringLiteral("趋势图"));
+    view_->viewport()->setMouseTracking(true);
+    view_->viewport()->installEventFilter(this);
 
     connect(views_, &QButtonGroup::idClicked, this, [this](int id) { setView(data::TrendView(id)); });
     connect(logScale_, &QCheckBox::toggled, this, &TrendChart::setLogarithmic);
@@ -161,6 +165,7 @@ QList<QPointF> pointsOf(const QList<data::TrendPoint>& stretch)
 // The axes take their ranges before the series their points, so that the lines are laid out once.
 void TrendChart::rebuild()
 {
+    hideTip();
     const data::TrendChartData& chartData = shown();
     std::vector<Stretches> all;
     for (const data::TrendLine& line : chartData.lines)
@@ -253,8 +258,10 @@ void TrendChart::addLine(const QString& name, const Stretches& stretches, const 
         segment->setPointsVisible(true);
         segment->setMarkerSize(5);
         attach(segment);
-        connect(segment, &QLineSeries::hovered, this,
-            [this, index](const QPointF& point, bool state) { pointHovered(index, point, state); });
+        connect(segment, &QLineSeries::hovered, this, [this, segment](const QPointF& point, bool state) {
+            if (state)
+                showTipAt(chart_->mapToPosition(point, segment), QCursor::pos());
+        });
         if (segment != line.segments.first())
             chart_->legend()->markers(segment).first()->setVisible(false);
     }
@@ -334,29 +341,120 @@ void TrendChart::toggleLine(int index)
     marker->setBrush(fill);
 }
 
-void TrendChart::pointHovered(int index, const QPointF& point, bool state)
+namespace {
+
+// How far from a line the pointer still counts as on it, in pixels.
+constexpr qreal kHoverReach = 8;
+// The tip stays as long as the pointer rests on its point.
+constexpr int kTipShownMsecs = 24 * 3600 * 1000;
+
+qreal distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
 {
-    if (!state) {
-        QToolTip::hideText();
-        return;
+    const QPointF ab = b - a;
+    const qreal squared = QPointF::dotProduct(ab, ab);
+    const qreal t = squared > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / squared, 0.0, 1.0) : 0.0;
+    const QPointF nearest = a + t * ab;
+    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+}
+
+} // namespace
+
+// The view's own tooltip would hide the tip a moment after the pointer stops, so the chart
+// answers the pointer itself: on a line, the tip tells that line's point nearest to it.
+bool TrendChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != view_->viewport())
+        return QWidget::eventFilter(watched, event);
+    const auto chartPos
+        = [this](const QPoint& viewportPos) { return chart_->mapFromScene(view_->mapToScene(viewportPos)); };
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (!showTipAt(chartPos(move->position().toPoint()), move->globalPosition().toPoint()))
+            hideTip();
+        break;
     }
-    const Line& line = lines_[index];
-    const auto nearest = std::min_element(
-        line.trend.begin(), line.trend.end(), [&point](const data::TrendPoint& a, const data::TrendPoint& b) {
-            return std::abs(static_cast<double>(a.msecs) - point.x())
-                < std::abs(static_cast<double>(b.msecs) - point.x());
-        });
+    case QEvent::ToolTip: {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (showTipAt(chartPos(help->pos()), help->globalPos()))
+            return true;
+        hideTip();
+        break;
+    }
+    case QEvent::Leave:
+        hideTip();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TrendChart::showTipAt(const QPointF& chartPos, const QPoint& globalPos)
+{
+    const auto distanceTo = [&](const Line& line) {
+        qreal nearest = std::numeric_limits<qreal>::infinity();
+        for (QLineSeries* segment : line.segments) {
+            const QList<QPointF> points = segment->points();
+            for (qsizetype k = 0; k < points.size(); ++k) {
+                const QPointF from = chart_->mapToPosition(points[k], segment);
+                const QPointF to
+                    = k + 1 < points.size() ? chart_->mapToPosition(points[k + 1], segment) : from;
+                nearest = std::min(nearest, distanceToSegment(chartPos, from, to));
+            }
+        }
+        return nearest;
+    };
+    int under = -1;
+    qreal closest = kHoverReach;
+    for (int i = 0; i < int(lines_.size()); ++i) {
+        if (!lines_[i].segments.first()->isVisible())
+            continue;
+        // Where lines meet, the tip stays with the line it already tells of.
+        const qreal distance = distanceTo(lines_[i]) - (i == tipLine_ ? 1.0 : 0.0);
+        if (distance < closest) {
+            closest = distance;
+            under = i;
+        }
+    }
+    if (under < 0)
+        return false;
+    const Line& line = lines_[under];
+    QLineSeries* axes = line.segments.first();
+    const auto pixelsAway = [&](const data::TrendPoint& point) {
+        const QPointF at = chart_->mapToPosition(QPointF(qreal(point.msecs), point.value), axes);
+        return std::hypot(at.x() - chartPos.x(), at.y() - chartPos.y());
+    };
+    const auto nearest = std::min_element(line.trend.begin(), line.trend.end(),
+        [&](const data::TrendPoint& a, const data::TrendPoint& b) { return pixelsAway(a) < pixelsAway(b); });
     if (nearest == line.trend.end())
-        return;
+        return false;
+    showTip(line, *nearest, globalPos);
+    tipLine_ = under;
+    return true;
+}
+
+void TrendChart::showTip(const Line& line, const data::TrendPoint& point, const QPoint& globalPos)
+{
     const data::TrendChartData& chartData = shown();
-    QString when = chartData.timeTexts.value(nearest->run);
+    QString when = chartData.timeTexts.value(point.run);
     if (when.isEmpty())
         when = QStringLiteral("（无查询时间）");
-    else if (!chartData.dated.value(nearest->run))
+    else if (!chartData.dated.value(point.run))
         when += QStringLiteral("（时间无法识别）");
-    QToolTip::showText(QCursor::pos(),
-        QStringLiteral("%1：%2\n%3").arg(line.segments.first()->name(), valueText(nearest->value), when),
-        view_);
+    QToolTip::showText(globalPos,
+        QStringLiteral("%1：%2\n%3").arg(line.segments.first()->name(), valueText(point.value), when),
+        view_->viewport(), QRect(), kTipShownMsecs);
+    tipShown_ = true;
+}
+
+void TrendChart::hideTip()
+{
+    tipLine_ = -1;
+    if (!tipShown_)
+        return;
+    tipShown_ = false;
+    QToolTip::hideText();
 }
 
 void TrendChart::changeEvent(QEvent* event)

@@ -40,6 +40,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Each unbroken stretch of a line is a line series of its own; the first one carries the
@@ -59,7 +60,10 @@ private:
     void setRanges(const std::vector<Stretches>& all);
     void takeSkin();
     void toggleLine(int index);
-    void pointHovered(int line, const QPointF& point, bool state);
+    // The tip tells the point nearest to the pointer on the line under it; none away from the lines.
+    bool showTipAt(const QPointF& chartPos, const QPoint& globalPos);
+    void showTip(const Line& line, const data::TrendPoint& point, const QPoint& globalPos);
+    void hideTip();
 
     TrendCharts charts_;
     data::TrendView viewShown_ = data::TrendView::Pages;
@@ -72,6 +76,8 @@ private:
     QValueAxis* valueAxis_;
     QLogValueAxis* logAxis_;
     QList<Line> lines_;
+    bool tipShown_ = false;
+    int tipLine_ = -1; // the line whose point the tip tells of
 };
 
 } // namespace marovia::forms
