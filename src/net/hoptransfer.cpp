@@ -4,6 +4,7 @@
 #include "net/cancellation.h"
 #include "net/desktopproxy.h"
 #include "net/pagefetch.h"
+#include "net/postfetch.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -23,6 +24,8 @@ namespace marovia::net::detail {
 QByteArray requestBytes(const HopRequest& request, bool absoluteForm)
 {
     const QByteArray target = absoluteForm ? "http://" + request.authority + request.target : request.target;
+    if (!request.postContentType.isEmpty())
+        return postRequestBytes(request, target);
     QByteArray bytes = "GET " + target + " HTTP/1.1\r\nHost: " + request.authority
         + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n";
     if (request.sendUserAgent)
