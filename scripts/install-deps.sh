@@ -18,6 +18,7 @@ packages=(
   qt6-charts-dev
   libqt6opengl6-dev
   libre2-dev
+  qtkeychain-qt6-dev
   libfontconfig-dev
   fonts-wqy-microhei
   qt6-translations-l10n

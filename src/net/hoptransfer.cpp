@@ -4,6 +4,7 @@
 #include "net/cancellation.h"
 #include "net/desktopproxy.h"
 #include "net/pagefetch.h"
+#include "net/postfetch.h"
 #include "net/proxyhandshake.h"
 
 #include <QAbstractEventDispatcher>
@@ -26,13 +27,16 @@ namespace marovia::net::detail {
 QByteArray requestBytes(const HopRequest& request, bool absoluteForm, const QByteArray& proxyAuthorization)
 {
     const QByteArray target = absoluteForm ? "http://" + request.authority + request.target : request.target;
+    const QByteArray proxyLine = absoluteForm && !proxyAuthorization.isEmpty()
+        ? "Proxy-Authorization: " + proxyAuthorization + "\r\n"
+        : QByteArray();
+    if (!request.postContentType.isEmpty())
+        return postRequestBytes(request, target, proxyLine);
     QByteArray bytes = "GET " + target + " HTTP/1.1\r\nHost: " + request.authority
         + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n";
     if (request.sendUserAgent)
         bytes += QByteArray("User-Agent: ") + kDefaultUserAgent + "\r\n";
-    if (absoluteForm && !proxyAuthorization.isEmpty())
-        bytes += "Proxy-Authorization: " + proxyAuthorization + "\r\n";
-    return bytes + "\r\n";
+    return bytes + proxyLine + "\r\n";
 }
 
 namespace {

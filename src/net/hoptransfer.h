@@ -26,6 +26,9 @@ struct HopRequest {
     // From the start of the fetch, connecting included; Forever when unbounded.
     QDeadlineTimer wholeLimit = QDeadlineTimer(QDeadlineTimer::Forever);
     int wholeLimitMs = 0;
+    // Set for a POST (net/postfetch): the body's type and the body; a GET otherwise.
+    QByteArray postContentType;
+    QByteArray postBody;
 };
 
 struct HopAnswer {

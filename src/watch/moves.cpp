@@ -10,8 +10,8 @@ namespace {
 
 const char16_t* const kEngines[] = { u"百度", u"谷歌", u"雅虎", u"搜狗", u"搜搜", u"有道", u"必应" };
 
-// Counts and ranks may carry thousands separators or a leading "约"; a text without
-// any digit is no number.
+} // namespace
+
 std::optional<double> numberIn(const QString& text)
 {
     QString digits;
@@ -23,6 +23,8 @@ std::optional<double> numberIn(const QString& text)
         return std::nullopt;
     return digits.toDouble();
 }
+
+namespace {
 
 struct Values {
     std::array<QString, 14> counts;

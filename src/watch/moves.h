@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace marovia::watch {
 
@@ -16,6 +17,10 @@ struct LookupFailures {
     bool alexaRank = false;
     bool chinaRank = false;
 };
+
+// The number a value holds: counts and ranks may carry thousands separators or a
+// leading "约"; a text without any digit is no number.
+std::optional<double> numberIn(const QString& text);
 
 // Names of the values that moved, in record-line order ("百度收录", "PageRank", ...): a
 // count up or down by at least 20 % and at least 10, a changed PageRank or Sogou

@@ -186,9 +186,14 @@ private:
         const qsizetype end = head_.indexOf("\r\n\r\n");
         if (end < 0)
             return;
+        Request request = parseRequest(head_.first(end + 4));
+        const qsizetype bodyLength = request.header("Content-Length").toLongLong();
+        if (head_.size() - (end + 4) < bodyLength)
+            return;
         started_ = true;
+        request.body = head_.sliced(end + 4, bodyLength);
         head_.truncate(end + 4);
-        script_ = server_->replyFor(parseRequest(head_)).script();
+        script_ = server_->replyFor(request).script();
         advance();
     }
 

@@ -26,6 +26,7 @@ struct Request {
     QByteArray raw; // the request head exactly as received, through the empty line
     QByteArray method, target, version;
     QList<QPair<QByteArray, QByteArray>> headers; // in order, as sent
+    QByteArray body; // as many bytes as a Content-Length names, read before the reply starts
     QByteArray header(QByteArrayView name) const; // case-insensitive; empty when absent
     bool hasHeader(QByteArrayView name) const;
 };
