@@ -80,6 +80,17 @@ QString refusalIn(WebhookKind kind, const QByteArray& answer)
     return {};
 }
 
+QString outcomeLine(const std::optional<SendOutcome>& outcome)
+{
+    if (!outcome)
+        return {};
+    if (outcome->sent)
+        return QStringLiteral("已发送变化提醒。");
+    if (outcome->attempts >= 2)
+        return QStringLiteral("变化提醒发送失败（已重试一次）：%1").arg(outcome->failure);
+    return QStringLiteral("变化提醒没有发送：%1").arg(outcome->failure);
+}
+
 SendOutcome sendAlert(const Webhook& webhook, const AlertContent& content, const SendOptions& options)
 {
     SendOutcome outcome;

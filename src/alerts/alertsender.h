@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <functional>
+#include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcAlerts)
 
@@ -34,6 +35,9 @@ struct SendOptions {
 };
 
 SendOutcome sendAlert(const Webhook& webhook, const AlertContent& content, const SendOptions& options = {});
+
+// The line the tray's batch summary shows of an alert: empty when none was due.
+QString outcomeLine(const std::optional<SendOutcome>& outcome);
 
 // Why a service that answered 2xx still refused the message (钉钉, 企业微信 and 飞书
 // answer 200 with an error code, Telegram with "ok": false); empty when it took it.

@@ -49,7 +49,7 @@ AlertTarget keyringTarget(const AlertSettings& settings, SecretStore& keyring)
         target.webhook = Webhook { settings.kind, *address,
             kindTakesSecret(settings.kind) ? keyring.read(kSigningSecret).value_or(QString()) : QString() };
     } catch (const SecretStoreError&) {
-        target.problem = QStringLiteral("无法读取系统钥匙环，提醒没有发送");
+        target.problem = QStringLiteral("无法读取系统钥匙环");
     }
     return target;
 }

@@ -103,6 +103,16 @@ TEST_F(AlertSenderTest, PlainHttpToAPublicAddressSendsNothing)
     EXPECT_TRUE(outcome.failure.contains(QStringLiteral("https://")));
 }
 
+TEST_F(AlertSenderTest, TheSummaryLineTellsSentFailedAndRefused)
+{
+    EXPECT_TRUE(outcomeLine(std::nullopt).isEmpty());
+    EXPECT_EQ(outcomeLine(SendOutcome { true, 1, {} }), QStringLiteral("已发送变化提醒。"));
+    EXPECT_EQ(outcomeLine(SendOutcome { false, 2, QStringLiteral("HTTP 500") }),
+        QStringLiteral("变化提醒发送失败（已重试一次）：HTTP 500"));
+    EXPECT_EQ(outcomeLine(SendOutcome { false, 0, QStringLiteral("无法读取系统钥匙环") }),
+        QStringLiteral("变化提醒没有发送：无法读取系统钥匙环"));
+}
+
 struct RefusalCase {
     const char* name;
     WebhookKind kind;
