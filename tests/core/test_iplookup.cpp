@@ -200,7 +200,7 @@ class IpLongAnswer : public IpServiceTest, public ::testing::WithParamInterface<
 // Only what the window can show is cleaned: the rest would cost seconds and never appear.
 TEST_P(IpLongAnswer, IsCutBeforeItIsCleaned)
 {
-    const QByteArray line = "a:b&nbsp;<br>c&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;d\t</div>\n";
+    const QByteArray line = QByteArray(200, 'x') + "a:b&nbsp;<br>c&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;d\t</div>\n";
     server.enqueue(Reply::ok(line.repeated(6 * 1024 * 1024 / line.size())));
     const QString answer = GetParam().lookup(settings);
     EXPECT_LE(answer.size(), qsizetype(4) << 20);
