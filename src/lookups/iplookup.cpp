@@ -13,6 +13,19 @@ namespace {
 // no time-out of its own, redirects not followed.
 constexpr net::FetchOptions kServiceOptions {};
 
+// The window shows the first mebibyte of an answer (a line break shrinking from at
+// most three characters to one): cleaning what it can never show held the window
+// for seconds on a page of 50 MiB.
+constexpr qsizetype kShownAnswerLimit = qsizetype(4) << 20;
+
+QString shownPart(const QString& text)
+{
+    if (text.size() <= kShownAnswerLimit)
+        return text;
+    return text.left(
+        text.at(kShownAnswerLimit - 1).isHighSurrogate() ? kShownAnswerLimit - 1 : kShownAnswerLimit);
+}
+
 QString sentenceOrPage(const QString& page, QStringView opening, QStringView closing)
 {
     // A match always holds the opening literal, so an empty one means there was none.
@@ -25,10 +38,9 @@ QString ownAddress(const Settings& settings)
     // The program's start waits for this fetch, so it is bounded as a whole.
     const QString page = net::fetchPage(
         settings.makerHost, QStringLiteral("/ip/data/"), { .totalLimitMs = kOwnAddressLimitMs });
-    QString text = sentenceOrPage(page, u"您的IP是：", u"</div>");
-    text.replace(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"), QStringLiteral("\r\n"));
-    text.remove(QStringLiteral("\t</div>"), Qt::CaseSensitive);
-    return text;
+    const QString text = shownPart(sentenceOrPage(page, u"您的IP是：", u"</div>"));
+    const std::array<QStringView, 1> tail { u"\t</div>" };
+    return removeLiterals(replaceAll(text, u"&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;", u"\r\n"), tail);
 }
 
 QString located(const Settings& settings, const QString& input)
@@ -37,14 +49,13 @@ QString located(const Settings& settings, const QString& input)
     value.remove(QStringLiteral("http://"), Qt::CaseSensitive);
     const QString page = net::fetchPage(
         settings.makerHost, QStringLiteral("/ip/data/?ip=") + net::encodeQueryValue(value), kServiceOptions);
-    QString text = sentenceOrPage(page, u"您查询的IP:", u"<br/>");
-    if (text.contains(QStringLiteral("您输入的好像火星IP")))
-        text = QStringLiteral("查询失败 !");
-    text.remove(QStringLiteral("&nbsp;"), Qt::CaseSensitive);
-    text.replace(QLatin1Char(':'), QChar(0xFF1A));
-    text.replace(QStringLiteral("<br>"), QStringLiteral("\r\n"));
-    text.remove(QStringLiteral("<br/>"), Qt::CaseSensitive);
-    return text;
+    const QString sentence = sentenceOrPage(page, u"您查询的IP:", u"<br/>");
+    if (sentence.contains(QStringLiteral("您输入的好像火星IP")))
+        return QStringLiteral("查询失败 !");
+    const std::array<QStringView, 1> spaces { u"&nbsp;" };
+    const std::array<QStringView, 1> breaks { u"<br/>" };
+    QString text = replaceAll(removeLiterals(shownPart(sentence), spaces), u":", u"\uFF1A");
+    return removeLiterals(replaceAll(text, u"<br>", u"\r\n"), breaks);
 }
 
 } // namespace

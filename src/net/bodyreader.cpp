@@ -76,8 +76,19 @@ bool BodyReader::take(QByteArrayView data)
         overCap_ = true;
         return fail(QStringLiteral("body over the size limit"));
     }
+    // A body of unknown length gets room up to the cap at once: the pages it does
+    // not fill are never touched, and no growth copies what came before.
+    if (body_.capacity() < body_.size() + data.size())
+        body_.reserve(maxBytes_);
     body_.append(data);
     return true;
+}
+
+QByteArray BodyReader::takeBody()
+{
+    if (body_.capacity() > body_.size())
+        body_.squeeze();
+    return std::move(body_);
 }
 
 bool BodyReader::feedChunks(QByteArrayView data)

@@ -21,7 +21,7 @@ public:
     bool finishAtClose();
 
     bool done() const { return done_; }
-    QByteArray takeBody() { return std::move(body_); }
+    QByteArray takeBody();
     const QString& failure() const { return failure_; }
     bool overCap() const { return overCap_; }
 

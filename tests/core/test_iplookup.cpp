@@ -7,6 +7,8 @@
 
 #include <QTcpServer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace marovia;
@@ -185,5 +187,30 @@ TEST_F(IpServiceTest, LookupFailuresGiveTheTimeoutText)
     pointAtDeadServer();
     EXPECT_EQ(lookups::IpLookup(settings, "1.2.3.4"), kFailureText);
 }
+
+// ---- An answer far longer than the window shows ----
+
+struct LongAnswerRow {
+    const char* name;
+    std::function<QString(const Settings&)> lookup;
+};
+
+class IpLongAnswer : public IpServiceTest, public ::testing::WithParamInterface<LongAnswerRow> { };
+
+// Only what the window can show is cleaned: the rest would cost seconds and never appear.
+TEST_P(IpLongAnswer, IsCutBeforeItIsCleaned)
+{
+    const QByteArray line = QByteArray(200, 'x') + "a:b&nbsp;<br>c&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;d\t</div>\n";
+    server.enqueue(Reply::ok(line.repeated(6 * 1024 * 1024 / line.size())));
+    const QString answer = GetParam().lookup(settings);
+    EXPECT_LE(answer.size(), qsizetype(4) << 20);
+    EXPECT_GE(answer.size(), qsizetype(1) << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lookups, IpLongAnswer,
+    ::testing::Values(
+        LongAnswerRow { "own_address", [](const Settings& s) { return lookups::OwnAddressAnswer(s); } },
+        LongAnswerRow { "lookup", [](const Settings& s) { return lookups::IpLookup(s, "1.2.3.4"); } }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
