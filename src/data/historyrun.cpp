@@ -54,13 +54,15 @@ std::optional<QDateTime> readQueryTime(const QString& text)
 }
 
 namespace {
-Reading reading(const QString& text)
+Reading reading(const QString& text, const QString& failure)
 {
-    return { text, readValue(text) };
+    if (!failure.isEmpty())
+        return { text, std::nullopt, failure };
+    return { text, readValue(text), {} };
 }
 
 // Everything but the moment.
-HistoryRun valuesOf(const QString& line)
+HistoryRun valuesOf(const QString& line, const RunFailures& failures)
 {
     const QStringList fields = splitRecordLine(line);
     const auto field = [&fields](int index) { return index < fields.size() ? fields[index] : QString(); };
@@ -68,31 +70,34 @@ HistoryRun valuesOf(const QString& line)
     for (int engine = 0; engine < kEngineCount; ++engine) {
         const QString pair = field(engine);
         const qsizetype slash = pair.indexOf(QLatin1Char('/'));
-        run.pages[static_cast<std::size_t>(engine)] = reading(slash < 0 ? pair : pair.left(slash));
-        run.links[static_cast<std::size_t>(engine)] = reading(slash < 0 ? QString() : pair.mid(slash + 1));
+        const auto at = static_cast<std::size_t>(engine);
+        run.pages[at] = reading(slash < 0 ? pair : pair.left(slash), failures.reasons[2 * at]);
+        run.links[at] = reading(slash < 0 ? QString() : pair.mid(slash + 1), failures.reasons[2 * at + 1]);
     }
-    for (int rank = 0; rank < kRankCount; ++rank)
-        run.ranks[static_cast<std::size_t>(rank)] = reading(field(kEngineCount + rank));
+    for (int rank = 0; rank < kRankCount; ++rank) {
+        const auto at = static_cast<std::size_t>(rank);
+        run.ranks[at] = reading(field(kEngineCount + rank), failures.reasons[2 * kEngineCount + at]);
+    }
     run.timeText = field(kRecordFieldCount - 1);
     return run;
 }
 } // namespace
 
-HistoryRun readHistoryRun(const QString& line)
+HistoryRun readHistoryRun(const QString& line, const RunFailures& failures)
 {
-    HistoryRun run = valuesOf(line);
+    HistoryRun run = valuesOf(line, failures);
     run.time = readQueryTime(run.timeText);
     return run;
 }
 
-QList<HistoryRun> readHistoryRuns(const QStringList& lines)
+QList<HistoryRun> readHistoryRuns(const QStringList& lines, const FailureNotes& notes)
 {
     QList<HistoryRun> runs;
     runs.reserve(lines.size());
     QList<QList<QDateTime>> readings;
     readings.reserve(lines.size());
     for (const QString& line : lines) {
-        runs.append(valuesOf(line));
+        runs.append(valuesOf(line, failuresOf(notes, line)));
         readings.append(recordTimeReadings(runs.last().timeText));
     }
     const QList<std::optional<QDateTime>> moments = datedInFileOrder(readings);

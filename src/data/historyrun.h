@@ -2,6 +2,8 @@
 // One query run of a site's history as numbers and a moment: what the trend chart draws
 // and the export writes. Read from a record line without any widget.
 
+#include "data/failurenotes.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -29,7 +31,8 @@ std::optional<QDateTime> readQueryTime(const QString& text);
 
 struct Reading {
     QString text;
-    std::optional<double> value;
+    std::optional<double> value; // none for a failed lookup's fallback
+    QString failure; // why the lookup failed; empty for an answer
 };
 
 struct HistoryRun {
@@ -40,8 +43,9 @@ struct HistoryRun {
     std::optional<QDateTime> time;
 };
 
-HistoryRun readHistoryRun(const QString& line);
-// The lines of one record file, oldest first: each dated in the file's order.
-QList<HistoryRun> readHistoryRuns(const QStringList& lines);
+HistoryRun readHistoryRun(const QString& line, const RunFailures& failures = {});
+// The lines of one record file, oldest first: each dated in the file's order, with the
+// failures its notes name.
+QList<HistoryRun> readHistoryRuns(const QStringList& lines, const FailureNotes& notes = {});
 
 } // namespace marovia::data
