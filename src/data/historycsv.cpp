@@ -17,8 +17,17 @@ QStringList historyCsvHeader()
     return header;
 }
 
-QString csvField(const QString& text)
+namespace {
+bool readAsFormula(const QString& text)
 {
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && starts.contains(text.front());
+}
+} // namespace
+
+QString csvField(const QString& cell)
+{
+    const QString text = readAsFormula(cell) ? QLatin1Char('\'') + cell : cell;
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
         && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
         return text;

@@ -20,7 +20,9 @@ QStringList historyCsvHeader();
 QByteArray historyCsv(const QStringList& recordLines, const FailureNotes& notes = {});
 
 // RFC 4180: a field holding a comma, a double quote or a line break is quoted, and its
-// double quotes doubled.
+// double quotes doubled. A text a spreadsheet would take for a formula (one beginning
+// with "=", "+", "-", "@", a tab or a carriage return) gets a leading apostrophe first;
+// the numbers the export writes begin with a digit and stay numbers.
 QString csvField(const QString& text);
 
 } // namespace marovia::data
