@@ -20,7 +20,35 @@ const std::array<QString, kRankCount>& rankNames()
     return names;
 }
 
-// The first number in the text; commas between its digits are thousands separators.
+namespace {
+bool isSeparator(QChar c)
+{
+    return c == u',' || c == u'\uFF0C';
+}
+bool isPoint(QChar c)
+{
+    return c == u'.' || c == u'\uFF0E';
+}
+
+// The power of ten the Chinese units after a number stand for: 万 and 亿, and 万亿. None (a
+// gap) for another unit, which would otherwise give a wrong number.
+std::optional<int> unitExponent(QStringView rest)
+{
+    rest = rest.trimmed();
+    if (rest.startsWith(u"万亿"))
+        return 12;
+    if (rest.startsWith(u'万'))
+        return 4;
+    if (rest.startsWith(u'亿'))
+        return 8;
+    if (!rest.isEmpty() && QStringView(u"十百千兆").contains(rest.front()))
+        return std::nullopt;
+    return 0;
+}
+} // namespace
+
+// The first number in the text, in digits of any width; commas between its digits are
+// thousands separators.
 std::optional<double> readValue(const QString& text)
 {
     qsizetype start = 0;
@@ -30,19 +58,25 @@ std::optional<double> readValue(const QString& text)
         return std::nullopt;
     QString digits;
     bool point = false;
-    for (qsizetype i = start; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const bool digitFollows = i + 1 < text.size() && text[i + 1].isDigit();
+    qsizetype end = start;
+    for (; end < text.size(); ++end) {
+        const QChar c = text[end];
+        const bool digitFollows = end + 1 < text.size() && text[end + 1].isDigit();
         if (c.isDigit())
             digits += QChar(u'0' + c.digitValue());
-        else if (c == u',' && digitFollows && !point)
+        else if (isSeparator(c) && digitFollows && !point)
             continue;
-        else if (c == u'.' && digitFollows && !point) {
+        else if (isPoint(c) && digitFollows && !point) {
             point = true;
-            digits += c;
+            digits += QLatin1Char('.');
         } else
             break;
     }
+    const std::optional<int> exponent = unitExponent(QStringView(text).mid(end));
+    if (!exponent)
+        return std::nullopt;
+    if (*exponent > 0)
+        digits += QStringLiteral("e%1").arg(*exponent);
     bool ok = false;
     const double value = digits.toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;

@@ -21,8 +21,10 @@ inline constexpr int kRankCount = 4;
 const std::array<QString, kEngineCount>& engineNames();
 const std::array<QString, kRankCount>& rankNames();
 
-// A value as the user means its text: "约1234" and "1,234" are 1234, "0" is 0. A text
-// without a number is no value (a gap), never a zero.
+// A value as the user means its text: "约1234", "1,234" and "约１２３４" are 1234, "0" is 0,
+// "约1.5万" is 15000 and "约1亿" 100000000. A text without a number, or with a unit other
+// than 万 and 亿 after it, is no value (a gap), never a zero or a wrong number. The
+// history, the chart, the export and the move rule all read values with it.
 std::optional<double> readValue(const QString& text);
 
 // The moment of a record line's query time, read as data::readRecordTime reads it. None

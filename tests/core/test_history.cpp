@@ -30,7 +30,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadValue,
         ValueCase { "trailing_words", u"约 2,000 篇", 2000 }, ValueCase { "decimal", u"5.5", 5.5 },
         ValueCase { "empty_is_a_gap", u"", std::nullopt },
         ValueCase { "words_are_a_gap", u"暂无", std::nullopt },
-        ValueCase { "dash_is_a_gap", u"-", std::nullopt }),
+        ValueCase { "dash_is_a_gap", u"-", std::nullopt }, ValueCase { "full_width", u"约１０００", 1000 },
+        ValueCase { "full_width_thousands", u"１，２３４", 1234 },
+        ValueCase { "ten_thousands", u"约1.5万", 15000 }, ValueCase { "hundred_millions", u"约1亿", 1e8 },
+        ValueCase { "units_after_a_blank", u"约 2 万个", 20000 },
+        ValueCase { "trillion", u"1.2万亿", 1.2e12 },
+        ValueCase { "unknown_unit_is_a_gap", u"3千", std::nullopt }),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct TimeCase {
