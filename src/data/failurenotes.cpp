@@ -60,13 +60,8 @@ const std::array<QString, kRunValueCount>& runValueNames()
 {
     static const std::array<QString, kRunValueCount> names = [] {
         std::array<QString, kRunValueCount> result;
-        std::size_t at = 0;
-        for (const QString& engine : engineNames()) {
-            result[at++] = engine + QStringLiteral("收录");
-            result[at++] = engine + QStringLiteral("反链");
-        }
-        for (const QString& rank : rankNames())
-            result[at++] = rank;
+        for (std::size_t value = 0; value < result.size(); ++value)
+            result[value] = lookups::sourceTable()[value].label.toString();
         return result;
     }();
     return names;

@@ -3,6 +3,8 @@
 // line keeps its "0" for those; a note beside the record file, keyed by the line's query
 // time, says which they were and why. A line without a note holds answers only.
 
+#include "lookups/sourcetable.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@ namespace marovia::data {
 
 // A run's values in record-line order: page count and back-links per engine, then
 // PageRank, SogouRank, AlexaRank and ChinaRank.
-inline constexpr int kRunValueCount = 18;
+inline constexpr int kRunValueCount = lookups::kLookupCount;
 
 struct RunFailures {
     std::array<QString, kRunValueCount> reasons; // empty: an answer

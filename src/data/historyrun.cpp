@@ -7,16 +7,23 @@ namespace marovia::data {
 
 const std::array<QString, kEngineCount>& engineNames()
 {
-    static const std::array<QString, kEngineCount> names { QStringLiteral("百度"), QStringLiteral("谷歌"),
-        QStringLiteral("雅虎"), QStringLiteral("搜狗"), QStringLiteral("搜搜"), QStringLiteral("有道"),
-        QStringLiteral("必应") };
+    static const std::array<QString, kEngineCount> names = [] {
+        std::array<QString, kEngineCount> result;
+        for (std::size_t engine = 0; engine < result.size(); ++engine)
+            result[engine] = lookups::sourceTable()[2 * engine].line.toString();
+        return result;
+    }();
     return names;
 }
 
 const std::array<QString, kRankCount>& rankNames()
 {
-    static const std::array<QString, kRankCount> names { QStringLiteral("PageRank"),
-        QStringLiteral("SogouRank"), QStringLiteral("AlexaRank"), QStringLiteral("ChinaRank") };
+    static const std::array<QString, kRankCount> names = [] {
+        std::array<QString, kRankCount> result;
+        for (std::size_t rank = 0; rank < result.size(); ++rank)
+            result[rank] = lookups::sourceTable()[lookups::kCountQueryCount + rank].line.toString();
+        return result;
+    }();
     return names;
 }
 

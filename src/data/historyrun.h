@@ -3,6 +3,7 @@
 // and the export writes. Read from a record line without any widget.
 
 #include "data/failurenotes.h"
+#include "lookups/sourcetable.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,8 +15,8 @@
 
 namespace marovia::data {
 
-inline constexpr int kEngineCount = 7;
-inline constexpr int kRankCount = 4;
+inline constexpr int kEngineCount = lookups::kEngineCount;
+inline constexpr int kRankCount = lookups::kRankLookupCount;
 
 // The engines in record-line order, and the four ranks after them.
 const std::array<QString, kEngineCount>& engineNames();

@@ -28,6 +28,19 @@ bool ratingChanged(Value old, Value now)
     return old && now && *old != *now;
 }
 
+bool movedBy(lookups::MoveRule rule, Value old, Value now)
+{
+    switch (rule) {
+    case lookups::MoveRule::Count:
+        return countMoved(old, now);
+    case lookups::MoveRule::Rating:
+        return ratingChanged(old, now);
+    case lookups::MoveRule::Rank:
+        break;
+    }
+    return rankMoved(old, now);
+}
+
 // The run's values in record-line order; a failed lookup's fallback is no value.
 std::array<Value, data::kRunValueCount> valuesOf(const QString& line, const data::RunFailures& failures)
 {
@@ -68,14 +81,9 @@ QStringList movedValues(const QString& previousLine, const data::RunFailures& pr
         return {};
     const auto before = valuesOf(previousLine, previousFailures);
     const auto after = valuesOf(newLine, newFailures);
-    constexpr std::size_t kCounts = 14;
-    constexpr std::size_t kPageRank = 14, kSogouRank = 15;
     QStringList moved;
     for (std::size_t i = 0; i < before.size(); ++i) {
-        const bool changed = i < kCounts        ? countMoved(before[i], after[i])
-            : i == kPageRank || i == kSogouRank ? ratingChanged(before[i], after[i])
-                                                : rankMoved(before[i], after[i]);
-        if (changed)
+        if (movedBy(lookups::sourceTable()[i].moves, before[i], after[i]))
             moved << data::runValueNames()[i];
     }
     return moved;

@@ -12,7 +12,8 @@ namespace marovia::watch {
 
 // The lookups of one run whose value is a fallback rather than an answer.
 struct LookupFailures {
-    std::array<bool, 14> counts {}; // in grid order: page count, back-links, per engine
+    std::array<bool, lookups::kCountQueryCount>
+        counts {}; // in grid order: page count, back-links, per engine
     bool pageRank = false;
     bool sogouRank = false;
     bool alexaRank = false;
