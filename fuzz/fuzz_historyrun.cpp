@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(records.size() == 2);
     FUZZ_CHECK(records[0] == data::historyCsvHeader());
     FUZZ_CHECK(records[1].size() == records[0].size());
-    FUZZ_CHECK(records[1][1] == run.timeText);
+    // A text a spreadsheet would read as a formula is written after an apostrophe.
+    const bool formula = !run.timeText.isEmpty() && QStringLiteral("=+-@\t\r").contains(run.timeText.front());
+    FUZZ_CHECK(records[1][1] == (formula ? QLatin1Char('\'') + run.timeText : run.timeText));
 
     const data::TrendChartData chart = data::trendChartData({ run, run }, data::TrendView::Pages);
     FUZZ_CHECK(chart.msecs.size() == 2 && chart.lines.size() == data::kEngineCount);

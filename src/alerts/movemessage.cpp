@@ -1,5 +1,6 @@
 #include "alerts/movemessage.h"
 
+#include "data/historyrun.h"
 #include "data/recordline.h"
 #include "watch/moves.h"
 
@@ -119,8 +120,8 @@ bool isCount(const ValueMove& move)
 
 bool isWorse(const ValueMove& move)
 {
-    const auto before = watch::numberIn(move.before);
-    const auto after = watch::numberIn(move.after);
+    const auto before = data::readValue(move.before);
+    const auto after = data::readValue(move.after);
     if (!before || !after)
         return false;
     return isRankNumber(move) ? *after > *before : *after < *before;

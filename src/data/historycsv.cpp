@@ -2,6 +2,7 @@
 
 #include "data/historyrun.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace marovia::data {
@@ -16,8 +17,17 @@ QStringList historyCsvHeader()
     return header;
 }
 
-QString csvField(const QString& text)
+namespace {
+bool readAsFormula(const QString& text)
 {
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && starts.contains(text.front());
+}
+} // namespace
+
+QString csvField(const QString& cell)
+{
+    const QString text = readAsFormula(cell) ? QLatin1Char('\'') + cell : cell;
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
         && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
         return text;
@@ -28,8 +38,12 @@ QString csvField(const QString& text)
 
 namespace {
 
+const QString kFailureColumn = QStringLiteral("失败原因");
+
 QString valueText(const Reading& reading)
 {
+    if (!reading.failure.isEmpty())
+        return {};
     if (!reading.value)
         return reading.text;
     const double value = *reading.value;
@@ -49,6 +63,24 @@ QStringList csvRow(const HistoryRun& run)
     return row;
 }
 
+QString failureText(const HistoryRun& run)
+{
+    QStringList failures;
+    std::size_t value = 0;
+    const auto note = [&](const Reading& reading) {
+        if (!reading.failure.isEmpty())
+            failures << runValueNames()[value] + QStringLiteral("：") + reading.failure;
+        ++value;
+    };
+    for (std::size_t engine = 0; engine < run.pages.size(); ++engine) {
+        note(run.pages[engine]);
+        note(run.links[engine]);
+    }
+    for (const Reading& rank : run.ranks)
+        note(rank);
+    return failures.join(QStringLiteral("；"));
+}
+
 void appendRow(QString& out, const QStringList& row)
 {
     for (qsizetype i = 0; i < row.size(); ++i) {
@@ -61,12 +93,18 @@ void appendRow(QString& out, const QStringList& row)
 
 } // namespace
 
-QByteArray historyCsv(const QStringList& recordLines)
+QByteArray historyCsv(const QStringList& recordLines, const FailureNotes& notes)
 {
+    const QList<HistoryRun> runs = readHistoryRuns(recordLines, notes);
+    QStringList failures;
+    for (const HistoryRun& run : runs)
+        failures << failureText(run);
+    const bool anyFailed
+        = std::any_of(failures.cbegin(), failures.cend(), [](const QString& f) { return !f.isEmpty(); });
     QString text;
-    appendRow(text, historyCsvHeader());
-    for (const HistoryRun& run : readHistoryRuns(recordLines))
-        appendRow(text, csvRow(run));
+    appendRow(text, historyCsvHeader() + (anyFailed ? QStringList { kFailureColumn } : QStringList()));
+    for (qsizetype i = 0; i < runs.size(); ++i)
+        appendRow(text, csvRow(runs[i]) + (anyFailed ? QStringList { failures[i] } : QStringList()));
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 

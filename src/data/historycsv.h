@@ -2,6 +2,8 @@
 // A site's runs as a spreadsheet file: UTF-8 with a byte-order mark, one row per record
 // line (oldest first), fields quoted as RFC 4180 asks, rows ended by CR LF.
 
+#include "data/failurenotes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,10 +15,14 @@ namespace marovia::data {
 QStringList historyCsvHeader();
 
 // A number is written plainly ("约1,234" gives 1234); a text without a number as it stands.
-QByteArray historyCsv(const QStringList& recordLines);
+// A failed lookup's value is empty; when any run has one, a last column "失败原因" names
+// each failed value and why ("百度收录：连接超时；PageRank：…").
+QByteArray historyCsv(const QStringList& recordLines, const FailureNotes& notes = {});
 
 // RFC 4180: a field holding a comma, a double quote or a line break is quoted, and its
-// double quotes doubled.
+// double quotes doubled. A text a spreadsheet would take for a formula (one beginning
+// with "=", "+", "-", "@", a tab or a carriage return) gets a leading apostrophe first;
+// the numbers the export writes begin with a digit and stay numbers.
 QString csvField(const QString& text);
 
 } // namespace marovia::data

@@ -7,20 +7,55 @@ namespace marovia::data {
 
 const std::array<QString, kEngineCount>& engineNames()
 {
-    static const std::array<QString, kEngineCount> names { QStringLiteral("百度"), QStringLiteral("谷歌"),
-        QStringLiteral("雅虎"), QStringLiteral("搜狗"), QStringLiteral("搜搜"), QStringLiteral("有道"),
-        QStringLiteral("必应") };
+    static const std::array<QString, kEngineCount> names = [] {
+        std::array<QString, kEngineCount> result;
+        for (std::size_t engine = 0; engine < result.size(); ++engine)
+            result[engine] = lookups::sourceTable()[2 * engine].line.toString();
+        return result;
+    }();
     return names;
 }
 
 const std::array<QString, kRankCount>& rankNames()
 {
-    static const std::array<QString, kRankCount> names { QStringLiteral("PageRank"),
-        QStringLiteral("SogouRank"), QStringLiteral("AlexaRank"), QStringLiteral("ChinaRank") };
+    static const std::array<QString, kRankCount> names = [] {
+        std::array<QString, kRankCount> result;
+        for (std::size_t rank = 0; rank < result.size(); ++rank)
+            result[rank] = lookups::sourceTable()[lookups::kCountQueryCount + rank].line.toString();
+        return result;
+    }();
     return names;
 }
 
-// The first number in the text; commas between its digits are thousands separators.
+namespace {
+bool isSeparator(QChar c)
+{
+    return c == u',' || c == u'\uFF0C';
+}
+bool isPoint(QChar c)
+{
+    return c == u'.' || c == u'\uFF0E';
+}
+
+// The power of ten the Chinese units after a number stand for: 万 and 亿, and 万亿. None (a
+// gap) for another unit, which would otherwise give a wrong number.
+std::optional<int> unitExponent(QStringView rest)
+{
+    rest = rest.trimmed();
+    if (rest.startsWith(u"万亿"))
+        return 12;
+    if (rest.startsWith(u'万'))
+        return 4;
+    if (rest.startsWith(u'亿'))
+        return 8;
+    if (!rest.isEmpty() && QStringView(u"十百千兆").contains(rest.front()))
+        return std::nullopt;
+    return 0;
+}
+} // namespace
+
+// The first number in the text, in digits of any width; commas between its digits are
+// thousands separators.
 std::optional<double> readValue(const QString& text)
 {
     qsizetype start = 0;
@@ -30,19 +65,25 @@ std::optional<double> readValue(const QString& text)
         return std::nullopt;
     QString digits;
     bool point = false;
-    for (qsizetype i = start; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const bool digitFollows = i + 1 < text.size() && text[i + 1].isDigit();
+    qsizetype end = start;
+    for (; end < text.size(); ++end) {
+        const QChar c = text[end];
+        const bool digitFollows = end + 1 < text.size() && text[end + 1].isDigit();
         if (c.isDigit())
             digits += QChar(u'0' + c.digitValue());
-        else if (c == u',' && digitFollows && !point)
+        else if (isSeparator(c) && digitFollows && !point)
             continue;
-        else if (c == u'.' && digitFollows && !point) {
+        else if (isPoint(c) && digitFollows && !point) {
             point = true;
-            digits += c;
+            digits += QLatin1Char('.');
         } else
             break;
     }
+    const std::optional<int> exponent = unitExponent(QStringView(text).mid(end));
+    if (!exponent)
+        return std::nullopt;
+    if (*exponent > 0)
+        digits += QStringLiteral("e%1").arg(*exponent);
     bool ok = false;
     const double value = digits.toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;
@@ -54,13 +95,15 @@ std::optional<QDateTime> readQueryTime(const QString& text)
 }
 
 namespace {
-Reading reading(const QString& text)
+Reading reading(const QString& text, const QString& failure)
 {
-    return { text, readValue(text) };
+    if (!failure.isEmpty())
+        return { text, std::nullopt, failure };
+    return { text, readValue(text), {} };
 }
 
 // Everything but the moment.
-HistoryRun valuesOf(const QString& line)
+HistoryRun valuesOf(const QString& line, const RunFailures& failures)
 {
     const QStringList fields = splitRecordLine(line);
     const auto field = [&fields](int index) { return index < fields.size() ? fields[index] : QString(); };
@@ -68,31 +111,34 @@ HistoryRun valuesOf(const QString& line)
     for (int engine = 0; engine < kEngineCount; ++engine) {
         const QString pair = field(engine);
         const qsizetype slash = pair.indexOf(QLatin1Char('/'));
-        run.pages[static_cast<std::size_t>(engine)] = reading(slash < 0 ? pair : pair.left(slash));
-        run.links[static_cast<std::size_t>(engine)] = reading(slash < 0 ? QString() : pair.mid(slash + 1));
+        const auto at = static_cast<std::size_t>(engine);
+        run.pages[at] = reading(slash < 0 ? pair : pair.left(slash), failures.reasons[2 * at]);
+        run.links[at] = reading(slash < 0 ? QString() : pair.mid(slash + 1), failures.reasons[2 * at + 1]);
     }
-    for (int rank = 0; rank < kRankCount; ++rank)
-        run.ranks[static_cast<std::size_t>(rank)] = reading(field(kEngineCount + rank));
+    for (int rank = 0; rank < kRankCount; ++rank) {
+        const auto at = static_cast<std::size_t>(rank);
+        run.ranks[at] = reading(field(kEngineCount + rank), failures.reasons[2 * kEngineCount + at]);
+    }
     run.timeText = field(kRecordFieldCount - 1);
     return run;
 }
 } // namespace
 
-HistoryRun readHistoryRun(const QString& line)
+HistoryRun readHistoryRun(const QString& line, const RunFailures& failures)
 {
-    HistoryRun run = valuesOf(line);
+    HistoryRun run = valuesOf(line, failures);
     run.time = readQueryTime(run.timeText);
     return run;
 }
 
-QList<HistoryRun> readHistoryRuns(const QStringList& lines)
+QList<HistoryRun> readHistoryRuns(const QStringList& lines, const FailureNotes& notes)
 {
     QList<HistoryRun> runs;
     runs.reserve(lines.size());
     QList<QList<QDateTime>> readings;
     readings.reserve(lines.size());
     for (const QString& line : lines) {
-        runs.append(valuesOf(line));
+        runs.append(valuesOf(line, failuresOf(notes, line)));
         readings.append(recordTimeReadings(runs.last().timeText));
     }
     const QList<std::optional<QDateTime>> moments = datedInFileOrder(readings);

@@ -2,6 +2,9 @@
 // One query run of a site's history as numbers and a moment: what the trend chart draws
 // and the export writes. Read from a record line without any widget.
 
+#include "data/failurenotes.h"
+#include "lookups/sourcetable.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -12,15 +15,17 @@
 
 namespace marovia::data {
 
-inline constexpr int kEngineCount = 7;
-inline constexpr int kRankCount = 4;
+inline constexpr int kEngineCount = lookups::kEngineCount;
+inline constexpr int kRankCount = lookups::kRankLookupCount;
 
 // The engines in record-line order, and the four ranks after them.
 const std::array<QString, kEngineCount>& engineNames();
 const std::array<QString, kRankCount>& rankNames();
 
-// A value as the user means its text: "约1234" and "1,234" are 1234, "0" is 0. A text
-// without a number is no value (a gap), never a zero.
+// A value as the user means its text: "约1234", "1,234" and "约１２３４" are 1234, "0" is 0,
+// "约1.5万" is 15000 and "约1亿" 100000000. A text without a number, or with a unit other
+// than 万 and 亿 after it, is no value (a gap), never a zero or a wrong number. The
+// history, the chart, the export and the move rule all read values with it.
 std::optional<double> readValue(const QString& text);
 
 // The moment of a record line's query time, read as data::readRecordTime reads it. None
@@ -29,7 +34,8 @@ std::optional<QDateTime> readQueryTime(const QString& text);
 
 struct Reading {
     QString text;
-    std::optional<double> value;
+    std::optional<double> value; // none for a failed lookup's fallback
+    QString failure; // why the lookup failed; empty for an answer
 };
 
 struct HistoryRun {
@@ -40,8 +46,9 @@ struct HistoryRun {
     std::optional<QDateTime> time;
 };
 
-HistoryRun readHistoryRun(const QString& line);
-// The lines of one record file, oldest first: each dated in the file's order.
-QList<HistoryRun> readHistoryRuns(const QStringList& lines);
+HistoryRun readHistoryRun(const QString& line, const RunFailures& failures = {});
+// The lines of one record file, oldest first: each dated in the file's order, with the
+// failures its notes name.
+QList<HistoryRun> readHistoryRuns(const QStringList& lines, const FailureNotes& notes = {});
 
 } // namespace marovia::data

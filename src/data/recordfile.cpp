@@ -1,5 +1,6 @@
 #include "data/recordfile.h"
 
+#include "data/failurenotes.h"
 #include "text/textfile.h"
 
 #include <QFileInfo>
@@ -21,6 +22,7 @@ QStringList newestRecordLines(const QString& path, int count)
     if (lines.size() > count) {
         lines = lines.mid(lines.size() - count);
         text::saveLines(path, lines);
+        keepFailureNotesOf(path, lines);
     }
     std::reverse(lines.begin(), lines.end());
     return lines;

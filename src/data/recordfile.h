@@ -13,7 +13,7 @@ inline constexpr int kHistoryLength = 20;
 void appendRecordLine(const QString& path, const QString& line);
 
 // The newest lines of a record file, newest first. A file of more lines is cut
-// back to its newest ones and saved; a shorter file is left untouched. Raises
+// back to its newest ones and saved, its failure notes with it; a shorter file is left untouched. Raises
 // text::FileError when the file cannot be read or saved.
 QStringList newestRecordLines(const QString& path, int count = kHistoryLength);
 

@@ -3,6 +3,8 @@
 //  1-7  "<page count>/<back-link count>" for Baidu, Google, Yahoo, Sogou, Soso, Youdao, Bing
 //  8    PageRank   9 Sogou rating   10 Alexa rank   11 ChinaRank   12 query time
 
+#include "lookups/sourcetable.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -12,10 +14,12 @@
 
 namespace marovia::data {
 
-inline constexpr int kRecordFieldCount = 12;
+// The engines' pairs, the four ranks and the query time.
+inline constexpr int kRecordFieldCount = lookups::kEngineCount + lookups::kRankLookupCount + 1;
 
 struct RecordValues {
-    std::array<QString, 14> counts; // page count and back-link count per engine, in grid order
+    std::array<QString, lookups::kCountQueryCount>
+        counts; // page count and back-link count per engine, in grid order
     QString pageRank;
     int sogouRating = 0;
     QString alexaRank;

@@ -11,7 +11,7 @@ using net::Decoding;
 
 // Each removed list starts with the two markers; "," is the ASCII comma of
 // thousands separators.
-const std::array<CountQueryRow, 14> kRows { {
+const std::array<CountQueryRow, kCountQueryCount> kRows { {
     { "BaiduSiteCount", &Settings::baiduHost, u"/s?wd=site:", u"", Decoding::CodePage, u"找到相关网页", u"篇",
         { u"找到相关网页", u"约", u"篇", u"," }, false },
     { "BaiduDomainCount", &Settings::baiduHost, u"/s?wd=domain:", u"", Decoding::CodePage, u"找到相关网页",
@@ -55,7 +55,7 @@ Outcome<QString> fetchAndClean(const CountQueryRow& row, const Settings& setting
 
 } // namespace
 
-const std::array<CountQueryRow, 14>& countQueryRows()
+const std::array<CountQueryRow, kCountQueryCount>& countQueryRows()
 {
     return kRows;
 }

@@ -4,6 +4,7 @@
 // the engine printed it without markers and separators; "0" on any failure.
 
 #include "lookups/outcome.h"
+#include "lookups/sourcetable.h"
 #include "net/pagefetch.h"
 #include "settings/settings.h"
 
@@ -28,7 +29,7 @@ struct CountQueryRow {
 
 // In the order the query run asks them: row by row of the result grid, the page
 // count before the back-link count.
-const std::array<CountQueryRow, 14>& countQueryRows();
+const std::array<CountQueryRow, kCountQueryCount>& countQueryRows();
 
 // Runs one row for the domain. Never raises.
 QString runCountQuery(const CountQueryRow& row, const Settings& settings, const QString& domain);

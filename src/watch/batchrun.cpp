@@ -1,5 +1,6 @@
 #include "watch/batchrun.h"
 
+#include "data/failurenotes.h"
 #include "text/textfile.h"
 
 #include <QFileInfo>
@@ -67,13 +68,16 @@ BatchSummary BatchRun::run(const BatchPlan& plan)
         const QString& site = plan.sites[i];
         progress_(i + 1, total, site);
         const QString previous = newestRecordLine(folder_, site);
+        const data::RunFailures previousFailures
+            = data::failuresOf(data::readFailureNotes(folder_.recordFilePath(site)), previous);
         const SiteRun outcome = runSite_(site);
         if (!outcome.completed) {
             stopRequested_ = true;
             break;
         }
         summary.ran << site;
-        const QStringList moved = movedValues(previous, newestRecordLine(folder_, site), outcome.failures);
+        const QStringList moved = movedValues(
+            previous, previousFailures, newestRecordLine(folder_, site), asRunFailures(outcome.failures));
         if (!moved.isEmpty()) {
             summary.moved << site;
             summary.movedValues << moved.join(QStringLiteral("、"));

@@ -1,6 +1,6 @@
 #include "watch/moves.h"
 
-#include "data/recordline.h"
+#include "data/historyrun.h"
 
 #include <cmath>
 #include <optional>
@@ -8,95 +8,90 @@
 namespace marovia::watch {
 namespace {
 
-const char16_t* const kEngines[] = { u"百度", u"谷歌", u"雅虎", u"搜狗", u"搜搜", u"有道", u"必应" };
+using Value = std::optional<double>;
 
-} // namespace
-
-std::optional<double> numberIn(const QString& text)
+bool countMoved(Value old, Value now)
 {
-    QString digits;
-    for (const QChar c : text) {
-        if (c.isDigit())
-            digits.append(c);
-    }
-    if (digits.isEmpty())
-        return std::nullopt;
-    return digits.toDouble();
-}
-
-namespace {
-
-struct Values {
-    std::array<QString, 14> counts;
-    QString pageRank, sogouRating, alexaRank, chinaRank;
-};
-
-std::optional<Values> valuesOf(const QString& line)
-{
-    const QStringList fields = data::splitRecordLine(line);
-    if (fields.size() < data::kRecordFieldCount)
-        return std::nullopt;
-    Values values;
-    for (int engine = 0; engine < 7; ++engine) {
-        const QString& pair = fields[engine];
-        const qsizetype slash = pair.indexOf(QLatin1Char('/'));
-        values.counts[std::size_t(2 * engine)] = pair.left(slash);
-        values.counts[std::size_t(2 * engine + 1)] = slash < 0 ? QString() : pair.mid(slash + 1);
-    }
-    values.pageRank = fields[7];
-    values.sogouRating = fields[8];
-    values.alexaRank = fields[9];
-    values.chinaRank = fields[10];
-    return values;
-}
-
-bool countMoved(const QString& before, const QString& after)
-{
-    const auto old = numberIn(before);
-    const auto now = numberIn(after);
     if (!old || !now)
         return false;
     const double change = std::abs(*now - *old);
     return change >= 10 && change >= 0.2 * *old;
 }
 
-bool rankMoved(const QString& before, const QString& after)
+bool rankMoved(Value old, Value now)
 {
-    const auto old = numberIn(before);
-    const auto now = numberIn(after);
     return old && now && *now != *old && std::abs(*now - *old) >= 0.2 * *old;
 }
 
-bool ratingChanged(const QString& before, const QString& after)
+bool ratingChanged(Value old, Value now)
 {
-    const auto old = numberIn(before);
-    const auto now = numberIn(after);
     return old && now && *old != *now;
+}
+
+bool movedBy(lookups::MoveRule rule, Value old, Value now)
+{
+    switch (rule) {
+    case lookups::MoveRule::Count:
+        return countMoved(old, now);
+    case lookups::MoveRule::Rating:
+        return ratingChanged(old, now);
+    case lookups::MoveRule::Rank:
+        break;
+    }
+    return rankMoved(old, now);
+}
+
+// The run's values in record-line order; a failed lookup's fallback is no value.
+std::array<Value, data::kRunValueCount> valuesOf(const QString& line, const data::RunFailures& failures)
+{
+    const data::HistoryRun run = data::readHistoryRun(line, failures);
+    std::array<Value, data::kRunValueCount> values;
+    std::size_t at = 0;
+    for (std::size_t engine = 0; engine < run.pages.size(); ++engine) {
+        values[at++] = run.pages[engine].value;
+        values[at++] = run.links[engine].value;
+    }
+    for (const data::Reading& rank : run.ranks)
+        values[at++] = rank.value;
+    return values;
 }
 
 } // namespace
 
+data::RunFailures asRunFailures(const LookupFailures& failed)
+{
+    const QString reason = QStringLiteral("查询失败");
+    data::RunFailures failures;
+    for (std::size_t i = 0; i < failed.counts.size(); ++i) {
+        if (failed.counts[i])
+            failures.reasons[i] = reason;
+    }
+    const bool ranks[] = { failed.pageRank, failed.sogouRank, failed.alexaRank, failed.chinaRank };
+    for (std::size_t rank = 0; rank < std::size(ranks); ++rank) {
+        if (ranks[rank])
+            failures.reasons[failed.counts.size() + rank] = reason;
+    }
+    return failures;
+}
+
+QStringList movedValues(const QString& previousLine, const data::RunFailures& previousFailures,
+    const QString& newLine, const data::RunFailures& newFailures)
+{
+    if (previousLine.isEmpty() || newLine.isEmpty())
+        return {};
+    const auto before = valuesOf(previousLine, previousFailures);
+    const auto after = valuesOf(newLine, newFailures);
+    QStringList moved;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (movedBy(lookups::sourceTable()[i].moves, before[i], after[i]))
+            moved << data::runValueNames()[i];
+    }
+    return moved;
+}
+
 QStringList movedValues(const QString& previousLine, const QString& newLine, const LookupFailures& failed)
 {
-    const auto before = valuesOf(previousLine);
-    const auto after = valuesOf(newLine);
-    if (!before || !after)
-        return {};
-    QStringList moved;
-    for (std::size_t i = 0; i < 14; ++i) {
-        if (!failed.counts[i] && countMoved(before->counts[i], after->counts[i]))
-            moved << QString::fromUtf16(kEngines[i / 2])
-                    + (i % 2 ? QStringLiteral("反链") : QStringLiteral("收录"));
-    }
-    if (!failed.pageRank && ratingChanged(before->pageRank, after->pageRank))
-        moved << QStringLiteral("PageRank");
-    if (!failed.sogouRank && ratingChanged(before->sogouRating, after->sogouRating))
-        moved << QStringLiteral("SogouRank");
-    if (!failed.alexaRank && rankMoved(before->alexaRank, after->alexaRank))
-        moved << QStringLiteral("AlexaRank");
-    if (!failed.chinaRank && rankMoved(before->chinaRank, after->chinaRank))
-        moved << QStringLiteral("ChinaRank");
-    return moved;
+    return movedValues(previousLine, {}, newLine, asRunFailures(failed));
 }
 
 } // namespace marovia::watch

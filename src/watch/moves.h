@@ -1,31 +1,37 @@
 #pragma once
 // Whether a site's answers moved between its previous record line and the new one.
 
+#include "data/failurenotes.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <array>
-#include <optional>
 
 namespace marovia::watch {
 
 // The lookups of one run whose value is a fallback rather than an answer.
 struct LookupFailures {
-    std::array<bool, 14> counts {}; // in grid order: page count, back-links, per engine
+    std::array<bool, lookups::kCountQueryCount>
+        counts {}; // in grid order: page count, back-links, per engine
     bool pageRank = false;
     bool sogouRank = false;
     bool alexaRank = false;
     bool chinaRank = false;
 };
 
-// The number a value holds: counts and ranks may carry thousands separators or a
-// leading "约"; a text without any digit is no number.
-std::optional<double> numberIn(const QString& text);
+// The run's flags as failures, each with a generic reason.
+data::RunFailures asRunFailures(const LookupFailures& failed);
 
 // Names of the values that moved, in record-line order ("百度收录", "PageRank", ...): a
 // count up or down by at least 20 % and at least 10, a changed PageRank or Sogou
-// rating, an Alexa rank or ChinaRank moved by at least 20 %. A failed lookup, a value
-// that holds no number, and a site without previous line never move.
+// rating, an Alexa rank or ChinaRank moved by at least 20 %. A failed lookup on either
+// side (a failed value is never a baseline), a value that holds no number, and a site
+// without previous line never move. Values are read as the history reads them.
+QStringList movedValues(const QString& previousLine, const data::RunFailures& previousFailures,
+    const QString& newLine, const data::RunFailures& newFailures);
+
+// The same with a previous line that failed nowhere.
 QStringList movedValues(
     const QString& previousLine, const QString& newLine, const LookupFailures& failed = {});
 

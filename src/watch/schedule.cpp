@@ -3,12 +3,20 @@
 #include <QFile>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace marovia::watch {
 namespace {
 
 const QString kTimeKey = QStringLiteral("schedule/dailyAt");
 const QString kLastRunKey = QStringLiteral("schedule/lastRun");
 const QString kTimeFormat = QStringLiteral("HH:mm");
+
+// With its offset from UTC, so a move across time zones or a changed zone keeps the moment.
+QString momentText(const QDateTime& moment)
+{
+    return moment.toOffsetFromUtc(moment.offsetFromUtc()).toString(Qt::ISODate);
+}
 
 } // namespace
 
@@ -48,7 +56,7 @@ void ScheduleStore::setSchedule(const DailySchedule& schedule, const QDateTime& 
     }
     QSettings file(path_, QSettings::IniFormat);
     file.setValue(kTimeKey, schedule.at.toString(kTimeFormat));
-    file.setValue(kLastRunKey, now.toString(Qt::ISODate));
+    file.setValue(kLastRunKey, momentText(now));
 }
 
 void ScheduleStore::setLastRun(const QDateTime& moment)
@@ -56,7 +64,7 @@ void ScheduleStore::setLastRun(const QDateTime& moment)
     if (!schedule().isOn())
         return;
     QSettings file(path_, QSettings::IniFormat);
-    file.setValue(kLastRunKey, moment.toString(Qt::ISODate));
+    file.setValue(kLastRunKey, momentText(moment));
 }
 
 QDateTime latestSlot(const DailySchedule& schedule, const QDateTime& now)
@@ -73,7 +81,7 @@ bool isDue(const DailySchedule& schedule, const QDateTime& lastRun, const QDateT
 {
     if (!schedule.isOn())
         return false;
-    return !lastRun.isValid() || lastRun < latestSlot(schedule, now);
+    return !lastRun.isValid() || std::min(lastRun, now) < latestSlot(schedule, now);
 }
 
 DailyScheduler::DailyScheduler(ScheduleStore& store, std::function<QDateTime()> now,
@@ -99,6 +107,9 @@ void DailyScheduler::start()
 void DailyScheduler::check()
 {
     const QDateTime now = now_();
+    // A last run later than now (a clock put right) counts as now, so the next slot comes.
+    if (store_.lastRun() > now)
+        store_.setLastRun(now);
     if (!isDue(store_.schedule(), store_.lastRun(), now) || busy_())
         return;
     store_.setLastRun(now);

@@ -25,7 +25,7 @@ public:
     static QString defaultPath();
 
     DailySchedule schedule() const;
-    QDateTime lastRun() const; // invalid when it never ran
+    QDateTime lastRun() const; // invalid when it never ran; kept with its offset from UTC
 
     // Turning the schedule off removes the file. Setting a time counts as a run now, so
     // the first batch comes at the next occurrence of that time.
@@ -40,7 +40,7 @@ private:
 QDateTime latestSlot(const DailySchedule& schedule, const QDateTime& now);
 
 // Due when a slot has passed since the last run: a batch missed for several days
-// runs once.
+// runs once. A last run later than now counts as now.
 bool isDue(const DailySchedule& schedule, const QDateTime& lastRun, const QDateTime& now);
 
 // Looks at the clock a while after start and then at regular intervals, so a time

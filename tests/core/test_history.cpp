@@ -30,7 +30,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadValue,
         ValueCase { "trailing_words", u"约 2,000 篇", 2000 }, ValueCase { "decimal", u"5.5", 5.5 },
         ValueCase { "empty_is_a_gap", u"", std::nullopt },
         ValueCase { "words_are_a_gap", u"暂无", std::nullopt },
-        ValueCase { "dash_is_a_gap", u"-", std::nullopt }),
+        ValueCase { "dash_is_a_gap", u"-", std::nullopt }, ValueCase { "full_width", u"约１０００", 1000 },
+        ValueCase { "full_width_thousands", u"１，２３４", 1234 },
+        ValueCase { "ten_thousands", u"约1.5万", 15000 }, ValueCase { "hundred_millions", u"约1亿", 1e8 },
+        ValueCase { "units_after_a_blank", u"约 2 万个", 20000 },
+        ValueCase { "trillion", u"1.2万亿", 1.2e12 },
+        ValueCase { "unknown_unit_is_a_gap", u"3千", std::nullopt }),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct TimeCase {
@@ -127,6 +132,13 @@ TEST(HistoryCsv, WritesTheBytesASpreadsheetReads)
     EXPECT_EQ(historyCsv(kFixture), expected);
 }
 
+TEST(HistoryCsv, ScrapedFormulaTextReachesTheSpreadsheetAsText)
+{
+    const QByteArray csv = historyCsv({ QStringLiteral(
+        "1/2,3/4,5/6,7/8,9/10,11/12,13/14,5,50,@SUM(A:A),=HYPERLINK(\"x\"),2026/12/20 05:04:28") });
+    EXPECT_TRUE(csv.endsWith(",5,50,'@SUM(A:A),\"'=HYPERLINK(\"\"x\"\")\"\r\n")) << csv.toStdString();
+}
+
 struct FieldCase {
     const char* name;
     const char16_t* text;
@@ -143,7 +155,13 @@ TEST_P(CsvField, QuotesOnlyWhatMustBeQuoted)
 INSTANTIATE_TEST_SUITE_P(Rfc4180, CsvField,
     testing::Values(FieldCase { "plain", u"暂无", u"暂无" },
         FieldCase { "comma", u"1,000 名", u"\"1,000 名\"" }, FieldCase { "quote", u"a\"b", u"\"a\"\"b\"" },
-        FieldCase { "line_break", u"a\r\nb", u"\"a\r\nb\"" }, FieldCase { "empty", u"", u"" }),
+        FieldCase { "line_break", u"a\r\nb", u"\"a\r\nb\"" }, FieldCase { "empty", u"", u"" },
+        FieldCase { "formula", u"=HYPERLINK(\"http://x.test\",\"x\")",
+            u"\"'=HYPERLINK(\"\"http://x.test\"\",\"\"x\"\")\"" },
+        FieldCase { "at_function", u"@SUM(A:A)", u"'@SUM(A:A)" }, FieldCase { "plus", u"+1", u"'+1" },
+        FieldCase { "minus", u"-1", u"'-1" }, FieldCase { "tab", u"\tx", u"'\tx" },
+        FieldCase { "carriage_return", u"\rx", u"\"'\rx\"" }, FieldCase { "number", u"1234", u"1234" },
+        FieldCase { "equals_inside", u"a=b", u"a=b" }),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -95,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoveTable,
         MoveCase { "ApproximateMark", line("约1000"), line("1300"), {}, { "百度收录" } },
         MoveCase { "FailedCountFallsToZeroIsNoMove", line("1000"), line("0"), failedBaidu(), {} },
         MoveCase { "TextWithoutDigitsIsNoMove", line("1000"), line("暂无"), {}, {} },
+        MoveCase { "FullWidthDigitsAreTheSameCount", line("1000"), line(u"约１０００"_qs), {}, {} },
+        MoveCase { "TenThousandsAreTheSameCount", line("15000"), line(u"约1.5万"_qs), {}, {} },
+        MoveCase { "ADecimalIsNotTenTimesItself", line("1000", "4", "72", "1,000", "5.5"),
+            line("1000", "4", "72", "1,000", "55"), {}, { "ChinaRank" } },
         MoveCase { "PageRankChanged", line("1000", "4"), line("1000", "5"), {}, { "PageRank" } },
         MoveCase {
             "SogouRatingChanged", line("1000", "4", "72"), line("1000", "4", "71"), {}, { "SogouRank" } },
@@ -137,6 +142,26 @@ TEST_F(ScheduleTest, NoFileUntilTheUserSetsOneAndOffRemovesIt)
 
     store.setSchedule({}, kMonday);
     EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(ScheduleTest, TheLastRunKeepsItsOffsetAndOldFilesStillRead)
+{
+    ScheduleStore store(path());
+    store.setSchedule({ QTime(7, 30) }, kMonday);
+    store.setLastRun(kMonday);
+    const QByteArray bytes = marovia::testing::fileBytes(path());
+    EXPECT_TRUE(QRegularExpression(R"(lastRun=2026-12-21T06:00:00(Z|[+-]\d\d:\d\d)\r?\n)")
+                    .match(QString::fromLatin1(bytes))
+                    .hasMatch())
+        << bytes.toStdString();
+    EXPECT_EQ(store.lastRun().toMSecsSinceEpoch(), kMonday.toMSecsSinceEpoch());
+
+    const QDateTime east(kMonday.date(), kMonday.time(), Qt::OffsetFromUTC, 8 * 3600);
+    store.setLastRun(east);
+    EXPECT_EQ(store.lastRun().toMSecsSinceEpoch(), east.toMSecsSinceEpoch());
+
+    marovia::testing::writeFile(path(), "[schedule]\ndailyAt=07:30\nlastRun=2026-12-21T06:00:00\n");
+    EXPECT_EQ(store.lastRun(), kMonday) << "a time without offset is local time";
 }
 
 // Steps a fake clock a minute at a time and counts the batches the scheduler starts.
@@ -197,6 +222,17 @@ TEST_F(ScheduleTest, MissedDaysAreCaughtUpOnceAtStart)
     restarted.advance(60);
     ASSERT_EQ(restarted.starts.size(), 1);
     EXPECT_EQ(restarted.starts[0].time(), QTime(7, 30));
+}
+
+TEST_F(ScheduleTest, ALastRunInTheFutureCountsAsNow)
+{
+    ScheduleStore store(path());
+    store.setSchedule({ QTime(7, 30) }, kMonday);
+    store.setLastRun(kMonday.addDays(300)); // the clock was far ahead, then put right
+    FakeDay day(store);
+    day.advance(24 * 60);
+    ASSERT_EQ(day.starts.size(), 1);
+    EXPECT_EQ(day.starts[0], QDateTime(kMonday.date(), QTime(7, 30)));
 }
 
 TEST_F(ScheduleTest, ABusyProgramStartsTheBatchAtTheNextLook)

@@ -4,6 +4,7 @@
 #include "common/accessibility.h"
 #include "common/activation.h"
 #include "common/errorbox.h"
+#include "data/failurenotes.h"
 #include "data/recordfile.h"
 #include "data/recordline.h"
 #include "mainFrm/mainFrm.h"
@@ -95,8 +96,10 @@ void TfrmJilu::clearStringGrid()
 {
     ensureBuilt();
     for (int row = 1; row <= data::kHistoryLength; ++row)
-        for (int col = 1; col <= data::kRecordFieldCount; ++col)
+        for (int col = 1; col <= data::kRecordFieldCount; ++col) {
             ui->sgLishi->setCells(col, row, QString());
+            ui->sgLishi->setCellFailure(col, row, QString());
+        }
 }
 
 // The grid is cleared before every site is shown, so no site's rows stand under another's
@@ -146,13 +149,18 @@ void TfrmJilu::showHistory(const QString& site)
     // An entry that is no plain file name would lead the trim to a file outside the data folder.
     if (!data::DataFolder::isPlainFileName(site))
         return;
-    const QStringList lines = data::newestRecordLines(context_.dataFolder.recordFilePath(site));
+    const QString recordFile = context_.dataFolder.recordFilePath(site);
+    const QStringList lines = data::newestRecordLines(recordFile);
+    const data::FailureNotes notes = data::readFailureNotes(recordFile);
     shownSite_ = site;
     shownLines_ = lines;
     for (int n = 0; n < lines.size(); ++n) {
         const QStringList fields = data::splitRecordLine(lines[n]);
-        for (int k = 0; k < fields.size() && k < data::kRecordFieldCount; ++k)
+        const data::RunFailures failures = data::failuresOf(notes, lines[n]);
+        for (int k = 0; k < fields.size() && k < data::kRecordFieldCount; ++k) {
             ui->sgLishi->setCells(k + 1, n + 1, fields[k]);
+            ui->sgLishi->setCellFailure(k + 1, n + 1, data::fieldFailure(failures, k));
+        }
     }
 }
 

@@ -61,7 +61,9 @@ void TfrmJilu::updateChart()
         return;
     QStringList oldestFirst = shownLines_;
     std::reverse(oldestFirst.begin(), oldestFirst.end());
-    const QList<data::HistoryRun> runs = data::readHistoryRuns(oldestFirst);
+    const QList<data::HistoryRun> runs = data::readHistoryRuns(oldestFirst,
+        shownSite_.isEmpty() ? data::FailureNotes()
+                             : data::readFailureNotes(context_.dataFolder.recordFilePath(shownSite_)));
     chart_->showRuns({ data::trendChartData(runs, data::TrendView::Pages),
         data::trendChartData(runs, data::TrendView::Links),
         data::trendChartData(runs, data::TrendView::Ranks) });
@@ -86,8 +88,8 @@ void TfrmJilu::btnExportCsvClick()
         QStringLiteral("导出 CSV"), site + QStringLiteral("-历史.csv"), QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
-    const QStringList lines = text::readLines(context_.dataFolder.recordFilePath(site));
-    text::saveBytes(path, data::historyCsv(lines));
+    const QString recordFile = context_.dataFolder.recordFilePath(site);
+    text::saveBytes(path, data::historyCsv(text::readLines(recordFile), data::readFailureNotes(recordFile)));
 }
 
 void TfrmJilu::btnSaveChartClick()

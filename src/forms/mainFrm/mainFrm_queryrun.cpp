@@ -6,6 +6,7 @@
 #include "common/failuremark.h"
 #include "common/panelface.h"
 #include "common/pictures.h"
+#include "data/failurenotes.h"
 #include "data/recordfile.h"
 #include "data/recordline.h"
 #include "lookups/countqueries.h"
@@ -85,6 +86,23 @@ int failedLookupCount(const watch::LookupFailures& failures)
 {
     return int(std::count(failures.counts.cbegin(), failures.counts.cend(), true)) + int(failures.pageRank)
         + int(failures.sogouRank) + int(failures.alexaRank) + int(failures.chinaRank);
+}
+
+// The run's failed values with the reasons their displays show.
+data::RunFailures shownFailures(const Ui::TfrmMain& ui, const watch::LookupFailures& failed)
+{
+    data::RunFailures failures = watch::asRunFailures(failed);
+    const auto shown = [&failures](std::size_t value, const QString& reason) {
+        if (failures.failed(value) && !reason.isEmpty())
+            failures.reasons[value] = reason;
+    };
+    for (int index = 0; index < 14; ++index)
+        shown(std::size_t(index), ui.StringGD->cellFailure(countColumn(index), countRow(index)));
+    shown(14, ui.ImagePR->toolTip());
+    shown(15, ui.SouGouRankG->toolTip());
+    shown(16, ui.lblAlexaRank->toolTip());
+    shown(17, ui.lblChinaRank->toolTip());
+    return failures;
 }
 
 // For as long as it lives the window is locked for its run.
@@ -303,8 +321,9 @@ void TfrmMain::SaveToFile(const QString& pageRank)
     data::RecordValues values = answers_.values;
     values.pageRank = pageRank;
     values.queryTime = data::dateTimeText(context_.now(), QLocale::system());
-    data::appendRecordLine(
-        context_.dataFolder.recordFilePath(ui_->txtUrl->currentText()), data::buildRecordLine(values));
+    const QString path = context_.dataFolder.recordFilePath(ui_->txtUrl->currentText());
+    data::appendRecordLine(path, data::buildRecordLine(values));
+    data::appendFailureNote(path, values.queryTime, shownFailures(*ui_, answers_.failures));
 }
 
 } // namespace marovia::forms
