@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fontconfig/fontconfig.h>
 
 namespace marovia::platform {
@@ -45,6 +48,18 @@ int renameReplacing(const QString& from, const QString& to)
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return 0;
     return errno;
+}
+
+QString othersMayWrite(const QString& path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return QStringLiteral("属于其他用户");
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("其他用户可以写入");
+    return {};
 }
 
 } // namespace marovia::platform
