@@ -4,6 +4,7 @@
 
 #include "app/singleinstance.h"
 #include "common/appcontext.h"
+#include "common/errorbox.h"
 #include "mainFrm/mainFrm.h"
 #include "platform/fontpreload.h"
 #include "platform/platform.h"
@@ -20,10 +21,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // A second start brings the running copy's main window to the front and ends.
     marovia::app::SingleInstance instance(platform::runtimeFolder());
-    if (!instance.claim())
+    const bool first = instance.claim();
+    if (!first && !instance.unreachable())
         return 0;
     fonts.finish();
     prepareApplication(app);
+    // A running copy that cannot be reached is named instead of ending without a word.
+    if (!first) {
+        showErrorBox(instance.unreachableMessage());
+        return 1;
+    }
 
     const AppContext context { Settings {}, data::DataFolder(platform::dataFolderBase()) };
 

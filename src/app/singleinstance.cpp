@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -10,9 +12,10 @@ namespace marovia::app {
 namespace {
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
-// A first copy that holds the lock may still be starting; a later one waits this long for
-// its socket.
-constexpr int kReachWithinMs = 5000;
+// A first copy listens at once after taking the lock, and the system takes a request
+// even while its window is busy; a later copy that cannot reach it within this time says
+// so instead of waiting on.
+constexpr int kReachWithinMs = 1000;
 constexpr int kRetryAfterMs = 50;
 
 } // namespace
@@ -30,6 +33,7 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim()
 {
+    unreachable_ = false;
     if (takeLock())
         return true;
     QDeadlineTimer deadline(kReachWithinMs);
@@ -37,11 +41,26 @@ bool SingleInstance::claim()
         // The first copy may have ended meanwhile: then this one is the first.
         if (takeLock())
             return true;
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            unreachable_ = true;
             return false;
+        }
         QThread::msleep(kRetryAfterMs);
     }
     return false;
+}
+
+QString SingleInstance::unreachableMessage() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const QString holder = lock_.getLockInfo(&pid, &host, &application)
+        ? QStringLiteral("进程 %1").arg(pid)
+        : QStringLiteral("锁文件 %1").arg(QDir::toNativeSeparators(lock_.fileName()));
+    return QStringLiteral("Marovia 已在运行（%1），但它没有应答经由 %2 发出的请求。请从通知区域的图标打开它；"
+                          "若它已无响应，请先结束它再启动")
+        .arg(holder, QDir::toNativeSeparators(socketPath_));
 }
 
 // A lock that cannot be made at all (no runtime folder, no right to write there) does not
@@ -62,6 +81,7 @@ void SingleInstance::listen()
     // A socket file left by a copy that was killed would refuse the name.
     QLocalServer::removeServer(socketPath_);
     server_->listen(socketPath_);
+    listenAgainWhenRemoved();
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -79,6 +99,21 @@ void SingleInstance::release()
     delete server_;
     server_ = nullptr;
     lock_.unlock();
+}
+
+// A cleaner of the runtime folder may delete the socket file while this copy runs: it is
+// made again, so later starts still reach this copy. Windows' pipes have no file.
+void SingleInstance::listenAgainWhenRemoved()
+{
+#ifdef Q_OS_UNIX
+    auto* watcher = new QFileSystemWatcher({ QFileInfo(socketPath_).absolutePath() }, server_);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, server_, [this] {
+        if (QFileInfo::exists(socketPath_) || !server_->isListening())
+            return;
+        server_->close();
+        server_->listen(socketPath_);
+    });
+#endif
 }
 
 bool SingleInstance::askRunningCopy()

@@ -65,6 +65,10 @@ bool isInstalledProgram(const QString& executableFolder);
 // The rule of dataFolderBase() for an executable in executableFolder.
 bool keepsDataBesideExecutable(const QString& executableFolder);
 
+// Why another user (not this one and not the administrator) may write the file or folder,
+// as a Chinese phrase ("属于其他用户", "其他用户可以写入"); empty when none may.
+QString othersMayWrite(const QString& path);
+
 // Seams for tests: replace the real behaviour; an empty function restores it.
 void setProcessMessagesHook(std::function<void()> hook);
 void setBrowserStarter(std::function<bool(const QString& address, quintptr ownerWindow)> starter);

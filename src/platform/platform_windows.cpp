@@ -101,6 +101,13 @@ int renameReplacing(const QString& from, const QString& to)
     }
 }
 
+// The folders of a Windows program are guarded by their access lists, which the installer
+// sets; the places tried are the program's own folders only.
+QString othersMayWrite(const QString&)
+{
+    return {};
+}
+
 } // namespace marovia::platform
 
 namespace marovia::platform::detail {

@@ -28,6 +28,22 @@ bool isAsciiLetterOrDigit(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
+struct ByteOrderMark {
+    QStringConverter::Encoding encoding;
+    qsizetype length;
+};
+
+std::optional<ByteOrderMark> byteOrderMark(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return ByteOrderMark { QStringConverter::Utf16LE, 2 };
+    if (bytes.startsWith("\xFE\xFF"))
+        return ByteOrderMark { QStringConverter::Utf16BE, 2 };
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return ByteOrderMark { QStringConverter::Utf8, 3 };
+    return std::nullopt;
+}
+
 // The system's reason in the words a Chinese Windows uses for the same failure.
 QString reasonText(int error, const QFileDevice& file)
 {
@@ -201,12 +217,8 @@ QStringList splitLines(QStringView text)
 
 QString decodeTextFile(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xFF\xFE"))
-        return decode(bytes.sliced(2), QStringConverter::Utf16LE);
-    if (bytes.startsWith("\xFE\xFF"))
-        return decode(bytes.sliced(2), QStringConverter::Utf16BE);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return decode(bytes.sliced(3), QStringConverter::Utf8);
+    if (const auto mark = byteOrderMark(bytes))
+        return decode(bytes.sliced(mark->length), mark->encoding);
     return decodeCodePage(bytes);
 }
 
@@ -229,7 +241,18 @@ QStringList readLines(const QString& path)
     return splitLines(readText(path));
 }
 
-void saveLines(const QString& path, const QStringList& lines)
+QByteArray encodeForSave(QStringView text, SavedAs* savedAs)
+{
+    QByteArray bytes = encodeCodePage(text);
+    const bool holdsAll = decodeCodePage(bytes) == text;
+    if (savedAs)
+        *savedAs = holdsAll ? SavedAs::CodePage : SavedAs::Utf8;
+    if (holdsAll)
+        return bytes;
+    return QByteArrayLiteral("\xEF\xBB\xBF") + encode(text, QStringConverter::Utf8);
+}
+
+SavedAs saveLines(const QString& path, const QStringList& lines)
 {
     QString text;
     qsizetype length = 0;
@@ -240,18 +263,34 @@ void saveLines(const QString& path, const QStringList& lines)
         text += line;
         text += QLatin1String("\r\n");
     }
-    replaceFile(path, encodeCodePage(text));
+    return saveText(path, text);
 }
 
-void saveText(const QString& path, const QString& text)
+SavedAs saveText(const QString& path, const QString& text)
 {
-    replaceFile(path, encodeCodePage(text));
+    SavedAs savedAs = SavedAs::CodePage;
+    replaceFile(path, encodeForSave(text, &savedAs));
+    return savedAs;
 }
 
 void saveBytes(const QString& path, const QByteArray& bytes)
 {
     replaceFile(path, bytes);
 }
+
+namespace {
+
+// The Unicode form a file's byte-order mark names, if it has one.
+std::optional<QStringConverter::Encoding> markedEncoding(const QString& path)
+{
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(3) : QByteArray();
+    if (const auto mark = byteOrderMark(head))
+        return mark->encoding;
+    return std::nullopt;
+}
+
+} // namespace
 
 void appendLine(const QString& path, const QString& line)
 {
@@ -260,9 +299,22 @@ void appendLine(const QString& path, const QString& line)
     // ExistingOnly: appending never creates the file; the record writer creates it itself.
     if (!file.open(QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered))
         throwFileError("打开", path, errno, file);
+    const QString withBreak = line + QLatin1String("\r\n");
+    QByteArray bytes;
+    if (const auto encoding = markedEncoding(path)) {
+        bytes = encode(withBreak, *encoding);
+    } else {
+        bytes = encodeCodePage(withBreak);
+        if (decodeCodePage(bytes) != withBreak) {
+            // The whole file goes over to UTF-8 at once: a file of two encodings reads wrong.
+            file.close();
+            saveText(path, readText(path) + withBreak);
+            return;
+        }
+    }
     // On a full disk the start of the line may fit; it is taken back, or the next
     // line would run into it.
-    writeAll(file, path, encodeCodePage(line) + QByteArrayLiteral("\r\n"), file.size());
+    writeAll(file, path, bytes, file.size());
     errno = 0;
     file.close();
     if (file.error() != QFileDevice::NoError)

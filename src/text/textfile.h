@@ -30,17 +30,26 @@ QString readText(const QString& path);
 // readText, split into lines.
 QStringList readLines(const QString& path);
 
-// Replaces the file atomically with the lines, each followed by CR LF, in the
-// ANSI code page and without a byte-order mark.
-void saveLines(const QString& path, const QStringList& lines);
+// How a save wrote its text: in the ANSI code page without a byte-order mark, or, when the
+// code page cannot hold every character of it, as UTF-8 with its byte-order mark (which
+// every reading detects), so that no character turns into "?".
+enum class SavedAs { CodePage, Utf8 };
 
-// Replaces the file atomically with the text as it stands, in the ANSI code page.
-void saveText(const QString& path, const QString& text);
+// The text's bytes as a save writes them.
+QByteArray encodeForSave(QStringView text, SavedAs* savedAs = nullptr);
+
+// Replaces the file atomically with the lines, each followed by CR LF.
+SavedAs saveLines(const QString& path, const QStringList& lines);
+
+// Replaces the file atomically with the text as it stands.
+SavedAs saveText(const QString& path, const QString& text);
 
 // Replaces the file atomically with the bytes.
 void saveBytes(const QString& path, const QByteArray& bytes);
 
-// Appends the line and CR LF, in the ANSI code page, to an existing file.
+// Appends the line and CR LF to an existing file, in the file's own encoding: the one its
+// byte-order mark names, else the ANSI code page. A line the code page cannot hold turns
+// such a file into UTF-8 with a byte-order mark, its earlier lines kept.
 void appendLine(const QString& path, const QString& line);
 
 // Creates the file with zero bytes (truncating an existing one).

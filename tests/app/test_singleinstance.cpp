@@ -3,9 +3,14 @@
 
 #include "app/singleinstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QLockFile>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +73,55 @@ TEST(SingleInstance, AReleasedCopyLetsTheNextStartBeTheFirst)
     SingleInstance next(runtime.path());
     EXPECT_TRUE(next.claim());
     EXPECT_EQ(raised.count(), 0);
+}
+
+// A cleaner of the runtime folder deleted the running copy's socket: it makes it again, and
+// the next start reaches it instead of ending without a word.
+TEST(SingleInstance, ARunningCopyWhoseSocketWasDeletedIsStillReached)
+{
+    QTemporaryDir runtime;
+    SingleInstance first(runtime.path());
+    ASSERT_TRUE(first.claim());
+    const QString socket = runtime.filePath(QStringLiteral("marovia.socket"));
+    ASSERT_TRUE(QFile::exists(socket));
+    ASSERT_TRUE(QFile::remove(socket));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket); }, 5000)) << "the socket is made again";
+
+    QSignalSpy raised(&first, &SingleInstance::activationRequested);
+    SingleInstance second(runtime.path());
+    EXPECT_FALSE(second.claim());
+    EXPECT_FALSE(second.unreachable());
+    EXPECT_TRUE(raised.wait(5000));
+}
+
+// A lock held by a running program that listens nowhere: the start says so.
+TEST(SingleInstance, ALockHolderThatCannotBeReachedIsNamed)
+{
+    QTemporaryDir runtime;
+    QLockFile held(runtime.filePath(QStringLiteral("marovia.lock")));
+    ASSERT_TRUE(held.tryLock(0));
+    SingleInstance start(runtime.path());
+    EXPECT_FALSE(start.claim());
+    EXPECT_TRUE(start.unreachable());
+    EXPECT_EQ(start.unreachableMessage(),
+        QStringLiteral(
+            "Marovia 已在运行（进程 %1），但它没有应答经由 %2 发出的请求。请从通知区域的图标打开它；"
+            "若它已无响应，请先结束它再启动")
+            .arg(QCoreApplication::applicationPid())
+            .arg(QDir::toNativeSeparators(runtime.filePath(QStringLiteral("marovia.socket")))));
+}
+
+// A lock left by a copy that ended without removing it is taken over.
+TEST(SingleInstance, AStaleLockIsTakenOver)
+{
+    QTemporaryDir runtime;
+    QFile stale(runtime.filePath(QStringLiteral("marovia.lock")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    // No process has this number.
+    stale.write(QByteArrayLiteral("2147483646\nmarovia\n") + QSysInfo::machineHostName().toUtf8() + '\n');
+    stale.close();
+    SingleInstance start(runtime.path());
+    EXPECT_TRUE(start.claim());
 }
 
 TEST(SingleInstance, WithoutAUsableRuntimeFolderTheProgramStillStarts)

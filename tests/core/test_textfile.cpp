@@ -283,6 +283,76 @@ TEST_F(TextFileTest, AppendLineAddsTheLineAndCrLf)
     EXPECT_EQ(readBytes(file), QByteArray("first\r\n") + bytes("d6d02c312f320d0a0d0a"));
 }
 
+// What the code page cannot hold is never written as "?": the file becomes UTF-8 with its
+// mark, earlier lines kept, and later lines follow it in UTF-8.
+TEST_F(TextFileTest, ALineTheCodePageCannotHoldTurnsTheFileIntoUtf8)
+{
+    const QString file = path("ab.test.txt");
+    writeBytes(file, bytes("d6d02c310d0a"));
+    appendLine(file, QStringLiteral("😀,2"));
+    appendLine(file, QStringLiteral("中,3"));
+    EXPECT_EQ(readBytes(file),
+        QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD,1\r\n\xF0\x9F\x98\x80,2\r\n\xE4\xB8\xAD,3\r\n"));
+    EXPECT_EQ(readLines(file),
+        QStringList({ QStringLiteral("中,1"), QStringLiteral("😀,2"), QStringLiteral("中,3") }));
+}
+
+TEST_F(TextFileTest, AppendLineKeepsAUtf16FilesEncoding)
+{
+    const QString file = path("ab.test.txt");
+    writeBytes(file,
+        QByteArray("\xFF\xFE"
+                   "a\0\r\0\n\0",
+            8));
+    appendLine(file, QStringLiteral("中"));
+    EXPECT_EQ(readBytes(file),
+        QByteArray("\xFF\xFE"
+                   "a\0\r\0\n\0"
+                   "\x2D\x4E\r\0\n\0",
+            14));
+}
+
+struct SaveEncodingCase {
+    const char* name;
+    const char* text; // UTF-8
+    const char* saved;
+};
+
+std::ostream& operator<<(std::ostream& out, const SaveEncodingCase& c)
+{
+    return out << c.name;
+}
+
+const SaveEncodingCase kSaveEncodingCases[] = {
+    { "CodePageTextStaysInTheCodePage", "\xE7\xAB\x99.example\r\n", "\xD5\xBE.example\r\n" },
+    { "EmojiGoesToUtf8WithItsMark", "\xF0\x9F\x98\x80.ws\r\n", "\xEF\xBB\xBF\xF0\x9F\x98\x80.ws\r\n" },
+    { "HangulGoesToUtf8WithItsMark", "\xED\x95\x9C\xEA\xB5\xAD.kr",
+        "\xEF\xBB\xBF\xED\x95\x9C\xEA\xB5\xAD.kr" },
+    { "AnInvisibleCharacterIsKept",
+        "a\xC2\xAD"
+        "b.com",
+        "\xEF\xBB\xBF"
+        "a\xC2\xAD"
+        "b.com" },
+    { "EmptyTextStaysEmpty", "", "" },
+};
+
+class SaveEncodingTest : public TextFileTest, public ::testing::WithParamInterface<SaveEncodingCase> { };
+
+TEST_P(SaveEncodingTest, EveryCharacterComesBack)
+{
+    const QString file = path("website.txt");
+    const QString text = QString::fromUtf8(GetParam().text);
+    const SavedAs savedAs = saveText(file, text);
+    EXPECT_EQ(readBytes(file), QByteArray(GetParam().saved));
+    EXPECT_EQ(
+        savedAs, QByteArray(GetParam().saved).startsWith("\xEF\xBB\xBF") ? SavedAs::Utf8 : SavedAs::CodePage);
+    EXPECT_EQ(readText(file), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SaveEncodingTest, ::testing::ValuesIn(kSaveEncodingCases),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(TextFileTest, AppendLineToAMissingFileRaisesAndCreatesNothing)
 {
     const QString file = path("ab.test.txt");

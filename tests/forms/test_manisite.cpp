@@ -131,6 +131,25 @@ TEST_F(ManiSiteTest, ABoxWithoutAFileStartsEmptyAndItsSaveCreatesTheFile)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// Sites the code page cannot hold survive a save: the list is written as UTF-8 with its
+// mark, and the user hears of it once.
+TEST_F(ManiSiteTest, AnEmojiAndHangulListSavedUnchangedComesBackIdentical)
+{
+    const QByteArray list("\xEF\xBB\xBF\xF0\x9F\x98\x80.ws\r\n\xED\x95\x9C\xEA\xB5\xAD.kr\r\n");
+    writeSitesList(list);
+    createWindow();
+    window->show();
+
+    brnSave(*window)->click();
+    EXPECT_EQ(sitesListBytes(), list);
+    EXPECT_EQ(boxes, QStringList { kSavedAsUtf8Notice });
+
+    window->show();
+    brnSave(*window)->click();
+    EXPECT_EQ(sitesListBytes(), list);
+    EXPECT_EQ(boxes.size(), 1) << "told once";
+}
+
 TEST_F(ManiSiteTest, CancelKeepsTheEditsAndWritesNothingUntilALaterSave)
 {
     writeSitesList("a.com\r\n");

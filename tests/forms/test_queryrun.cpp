@@ -3,6 +3,8 @@
 
 #include "mainwindowtest.h"
 
+#include <QAccessible>
+
 namespace {
 
 // The run is stopped while the fourth fetch waits for an answer that never comes.
@@ -49,6 +51,25 @@ TEST_P(StopTest, AbandonsTheWaitingFetchAndRecordsNothing)
 
 INSTANTIATE_TEST_SUITE_P(ButtonOrEscape, StopTest, ::testing::Bool(),
     [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "Button" : "Escape"; });
+
+// A screen reader hears what the button says: Stop while the run goes on.
+TEST_F(MainWindowTest, TheQueryButtonsAccessibleNameFollowsItsCaption)
+{
+    makeDataFolder("ab.test\r\n");
+    open();
+    serveEverything();
+    const auto spokenName
+        = [this] { return QAccessible::queryAccessibleInterface(queryButton)->text(QAccessible::Name); };
+    QString nameDuringRun;
+    server.setHandler([&](const Request&) {
+        nameDuringRun = spokenName();
+        return countPage(0);
+    });
+    EXPECT_EQ(spokenName(), "查询");
+    query("ab.test");
+    EXPECT_EQ(nameDuringRun, "停止");
+    EXPECT_EQ(spokenName(), "查询");
+}
 
 TEST_F(MainWindowTest, EnterDuringARunDoesNotStopIt)
 {

@@ -7,6 +7,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -32,9 +33,14 @@ public:
 using CreateHistoryChart = HistoryChart* (*)(QWidget* parent);
 inline constexpr char kCreateHistoryChartSymbol[] = "marovia_createHistoryChart";
 
-// Loads the chart module from beside the executable, or from the library folder of an
-// installed program, and makes a chart. Null, with the reason, when the module is missing.
+// Loads the chart module and makes a chart. An installed program takes it from its
+// prefix's lib/marovia only, a portable copy only from beside its executable, and neither
+// from a folder or file that another user may write. Null, with each place tried and why,
+// when it cannot be loaded.
 HistoryChart* loadHistoryChart(QWidget* parent, QString* error);
+
+// The places loadHistoryChart tries, for an executable in executableFolder.
+QStringList historyChartModuleCandidates(const QString& executableFolder);
 
 // Seam for tests and benchmarks, which run from other folders: where the module lies.
 void setHistoryChartModulePath(const QString& path);

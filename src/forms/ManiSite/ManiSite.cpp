@@ -26,6 +26,13 @@ namespace {
 // list is written with CR LF.
 const QLatin1String kFileLineBreak("\r\n");
 
+} // namespace
+
+const QString kSavedAsUtf8Notice = QStringLiteral(
+    "站点列表中有系统编码无法表示的字符，已改用 UTF-8 保存（带字节顺序标记），所有字符都原样保留。");
+
+namespace {
+
 // Removes every line that holds no character, with the line break that ends it. The
 // piece after the last line break is no line and stays as it is.
 QString withoutEmptyLines(const QString& plainText)
@@ -96,7 +103,11 @@ void TfrmManiSite::brnSaveClick()
     const QString cleaned = withoutEmptyLines(plain);
     if (cleaned != plain)
         ui->MoUrl->setPlainText(cleaned);
-    text::saveText(context_.dataFolder.sitesListPath(), memoText());
+    const text::SavedAs savedAs = text::saveText(context_.dataFolder.sitesListPath(), memoText());
+    if (savedAs == text::SavedAs::Utf8 && !toldOfUtf8_) {
+        toldOfUtf8_ = true;
+        showNoticeBox(kSavedAsUtf8Notice);
+    }
     close();
 }
 

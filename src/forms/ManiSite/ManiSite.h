@@ -43,8 +43,13 @@ private:
     // The sites list as read at the start, until the box exists.
     QString memoBeforeBuilt_;
     bool placed_ = false;
+    // Told once per run that the list had to be saved as UTF-8.
+    bool toldOfUtf8_ = false;
 };
 
 extern TfrmManiSite* frmManiSite;
+
+// What the first save that cannot use the code page tells the user.
+extern const QString kSavedAsUtf8Notice;
 
 } // namespace marovia::forms

@@ -21,18 +21,28 @@ QString errorBoxText(const QString& message)
     return message;
 }
 
-void showErrorBox(const QString& message)
+namespace {
+void showBox(QMessageBox::Icon icon, const QString& text, const QString& objectName)
 {
-    const QString text = errorBoxText(message);
     if (recorder()) {
         recorder()(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Marovia"), text, QMessageBox::Ok,
-        QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("errorBox"));
+    QMessageBox box(icon, QStringLiteral("Marovia"), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(objectName);
     box.setStyleSheet(skinStyleSheet());
     box.exec();
+}
+} // namespace
+
+void showErrorBox(const QString& message)
+{
+    showBox(QMessageBox::Critical, errorBoxText(message), QStringLiteral("errorBox"));
+}
+
+void showNoticeBox(const QString& message)
+{
+    showBox(QMessageBox::Information, message, QStringLiteral("noticeBox"));
 }
 
 void setErrorBoxRecorder(std::function<void(const QString&)> newRecorder)

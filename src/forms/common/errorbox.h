@@ -16,6 +16,9 @@ QString errorBoxText(const QString& message);
 
 void showErrorBox(const QString& message);
 
+// A notice in an information box titled "Marovia"; tests receive it like an error box's text.
+void showNoticeBox(const QString& message);
+
 // Seam for tests: receives the box's text instead of a real box; empty restores it.
 void setErrorBoxRecorder(std::function<void(const QString& text)> recorder);
 

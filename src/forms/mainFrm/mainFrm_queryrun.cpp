@@ -149,6 +149,8 @@ void TfrmMain::setRunLocked(bool locked)
 {
     ui_->txtUrl->setEnabled(!locked);
     ui_->btnQure->setText(locked ? kStopCaption : kQueryCaption);
+    // The caption's spaces only widen it; a screen reader says the word.
+    ui_->btnQure->setAccessibleName(QString(ui_->btnQure->text()).remove(QLatin1Char(' ')));
 }
 
 bool TfrmMain::stopRequested() const
