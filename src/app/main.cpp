@@ -31,6 +31,9 @@ int main(int argc, char** argv)
     TfrmMain mainWindow(context);
     frmMain = &mainWindow;
     createSideWindows(context, frmMain);
+    // A quit chosen while the start waited for the IP window's fetch comes before the loop.
+    if (frmMain->isQuitting())
+        return 0;
     QObject::connect(
         &instance, &marovia::app::SingleInstance::activationRequested, frmMain, &TfrmMain::N6Click);
     QObject::connect(frmMain, &TfrmMain::quitting, &instance, &marovia::app::SingleInstance::release);

@@ -71,6 +71,8 @@ public:
     // During a run, and between the sites of a batch, the site box is disabled and the
     // query button reads "停   止".
     void setRunLocked(bool locked);
+    // True once 退出程序 was chosen (or a close without a tray): nothing fetches any more.
+    bool isQuitting() const { return everyFetch_.isCancelled(); }
     // True from a close request until its update check has ended.
     bool isCheckingForUpdate() const { return updateChecks_ > 0; }
 
