@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     if (frmMain->isQuitting())
         return 0;
     QObject::connect(
-        &instance, &marovia::app::SingleInstance::activationRequested, frmMain, &TfrmMain::N6Click);
+        &instance, &marovia::app::SingleInstance::activationRequested, frmMain, &TfrmMain::bringBack);
     QObject::connect(frmMain, &TfrmMain::quitting, &instance, &marovia::app::SingleInstance::release);
 
     frmMain->show();

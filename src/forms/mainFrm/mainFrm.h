@@ -93,6 +93,14 @@ public:
     void N12Click();
     void bsTrayIconDblClick();
 
+    // What other classes ask of the window, each the handler of the same action.
+    // Brings the window back in its normal state, as "打开工具" does.
+    void bringBack() { N6Click(); }
+    // Loads the site box's list afresh, as each activation does.
+    void reloadSiteList() { FormActivate(); }
+    // "查询全部站点".
+    void queryAllSites() { N11Click(); }
+
     // Where no system tray exists a close request ends the program; tests may say otherwise.
     void setTrayAvailable(bool available) { trayAvailable_ = available; }
     bool hasTray() const { return trayAvailable_; }
