@@ -38,8 +38,11 @@ int main(int argc, char** argv)
     TfrmMain mainWindow(context);
     frmMain = &mainWindow;
     createSideWindows(context, frmMain);
+    // A quit chosen while the start waited for the IP window's fetch comes before the loop.
+    if (frmMain->isQuitting())
+        return 0;
     QObject::connect(
-        &instance, &marovia::app::SingleInstance::activationRequested, frmMain, &TfrmMain::N6Click);
+        &instance, &marovia::app::SingleInstance::activationRequested, frmMain, &TfrmMain::bringBack);
     QObject::connect(frmMain, &TfrmMain::quitting, &instance, &marovia::app::SingleInstance::release);
 
     frmMain->show();

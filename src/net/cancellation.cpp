@@ -1,10 +1,18 @@
 #include "net/cancellation.h"
 
+#include <QCoreApplication>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <vector>
+
 namespace marovia::net {
 
 namespace {
+// The scope a fetch starting now belongs to.
 thread_local const FetchCancellation* current = nullptr;
-thread_local const EveryFetchCancellation* everyFetch = nullptr;
+// Usually the main window's alone; windows need not end in the order they were made.
+thread_local std::vector<const EveryFetchCancellation*> everyFetch;
 } // namespace
 
 bool FetchCancellation::isCancelled() const
@@ -24,25 +32,39 @@ FetchCancelScope::~FetchCancelScope()
 }
 
 EveryFetchCancellation::EveryFetchCancellation()
-    : outer_(everyFetch)
 {
-    everyFetch = this;
+    everyFetch.push_back(this);
 }
 
 EveryFetchCancellation::~EveryFetchCancellation()
 {
-    everyFetch = outer_;
+    std::erase(everyFetch, this);
 }
 
 bool isEveryFetchCancelled()
 {
-    return everyFetch && everyFetch->isCancelled();
+    return std::any_of(everyFetch.cbegin(), everyFetch.cend(),
+        [](const EveryFetchCancellation* cancellation) { return cancellation->isCancelled(); });
 }
 
-void throwIfCancelled()
+CarriedCancellation::CarriedCancellation()
+    : carried_(current)
 {
-    if (isEveryFetchCancelled() || (current && current->isCancelled()))
+}
+
+void CarriedCancellation::throwIfCancelled() const
+{
+    if (isEveryFetchCancelled() || (carried_ && carried_->isCancelled()))
         throw FetchCancelled();
+}
+
+void CarriedCancellation::waitForEvents() const
+{
+    const auto restore = qScopeGuard([within = current] { current = within; });
+    current = nullptr;
+    // Not a QEventLoop: quit() ends every running QEventLoop, which must not cut the
+    // fetch short.
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace marovia::net

@@ -1,7 +1,9 @@
 #pragma once
-// A way for the user interface to abandon the fetch that is waiting. While a
-// FetchCancelScope lives, every fetch on this thread ends with FetchCancelled as soon
-// as the scope's cancellation is raised, also the fetches that start after it.
+// A way for the user interface to abandon the fetches of one run. While a
+// FetchCancelScope lives, the fetches started on this thread carry its cancellation and
+// end with FetchCancelled as soon as it is raised, also the fetches that start after it.
+// A handler that runs while such a fetch waits starts outside the fetch's scope: its own
+// fetches belong to no run of the waiting one's.
 // Quitting raises the program's EveryFetchCancellation: then every fetch of the thread
 // ends at once, whatever scope it runs in, and none starts any more.
 
@@ -38,7 +40,8 @@ private:
     const FetchCancellation* outer_;
 };
 
-// The thread's one for as long as it lives (the program's main window holds it).
+// Raising one ends every fetch of the thread for as long as it lives (the program's main
+// window holds one).
 class EveryFetchCancellation {
 public:
     EveryFetchCancellation();
@@ -50,14 +53,25 @@ public:
     bool isCancelled() const { return cancelled_; }
 
 private:
-    const EveryFetchCancellation* outer_;
     bool cancelled_ = false;
 };
 
 // True once the thread's EveryFetchCancellation is raised.
 bool isEveryFetchCancelled();
 
-// Throws FetchCancelled when the innermost scope's cancellation is raised, or every fetch's.
-void throwIfCancelled();
+// What one fetch carries from its start: the cancellation of the scope it started in.
+class CarriedCancellation {
+public:
+    CarriedCancellation();
+
+    // Throws FetchCancelled when the carried cancellation is raised, or every fetch's.
+    void throwIfCancelled() const;
+    // Processes pending events, waiting for one when there is none, outside this
+    // fetch's scope.
+    void waitForEvents() const;
+
+private:
+    const FetchCancellation* carried_;
+};
 
 } // namespace marovia::net

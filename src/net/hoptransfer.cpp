@@ -156,14 +156,12 @@ HopAnswer Transfer::run()
 {
     if (!QAbstractEventDispatcher::instance())
         throw FetchError(FetchFailure::NetworkError, QStringLiteral("no event loop on the calling thread"));
-    throwIfCancelled();
+    const CarriedCancellation cancellation;
+    cancellation.throwIfCancelled();
     start();
-    // Not a QEventLoop: quit() ends every running QEventLoop, which must not cut
-    // the fetch short. A quit asked for meanwhile takes effect once the caller
-    // returns to the main loop.
     while (!finished_) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        throwIfCancelled();
+        cancellation.waitForEvents();
+        cancellation.throwIfCancelled();
     }
     if (failure_)
         throw *failure_;

@@ -2,6 +2,7 @@
 // with their reason, and a run in which every lookup failed.
 
 #include "mainwindowtest.h"
+#include "support/sidewindowcontrols.h"
 
 #include <QAccessible>
 
@@ -69,6 +70,42 @@ TEST_F(MainWindowTest, TheQueryButtonsAccessibleNameFollowsItsCaption)
     query("ab.test");
     EXPECT_EQ(nameDuringRun, "停止");
     EXPECT_EQ(spokenName(), "查询");
+}
+
+// Stop ends the window's own run only: a whois lookup started while the run waits, and
+// waiting itself when Stop is pressed, goes on to its answer.
+TEST_F(MainWindowTest, StopLeavesALookupStartedMeanwhileGoingOn)
+{
+    makeDataFolder("ab.test\r\n");
+    context.settings.whoisHost = server.hostPort();
+    open();
+    serveEverything();
+    TfrmWhois whois(context);
+    const QByteArray record = text::encodeCodePage(QStringLiteral("<!-- start -->\n注册商：某某\n友情提示"));
+    server.setHandler([&](const Request& request) {
+        const int index = int(server.requests().size()) - 1;
+        if (request.target.startsWith("/cgi-bin/whois")) {
+            QTimer::singleShot(0, window.get(), [this] { queryButton->click(); });
+            return Reply::steps()
+                .wait(50)
+                .send("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(record.size()) + "\r\n\r\n"
+                    + record)
+                .close();
+        }
+        if (index < 3)
+            return countPage(index);
+        QTimer::singleShot(0, window.get(), [&whois] {
+            txtUrl(whois)->setEditText("ab.test");
+            btnCX(whois)->click();
+        });
+        return Reply::silent();
+    });
+    query("ab.test");
+    ASSERT_EQ(server.requests().size(), 5u);
+    EXPECT_EQ(MoWhois(whois)->toPlainText(), QStringLiteral("\n注册商：某某\n"));
+    EXPECT_EQ(resultGrid->Cells(2, 2), "") << "the run itself stopped";
+    EXPECT_FALSE(QFile::exists(recordFile("ab.test")));
+    EXPECT_EQ(queryButton->text(), "查   询");
 }
 
 TEST_F(MainWindowTest, EnterDuringARunDoesNotStopIt)

@@ -71,6 +71,8 @@ public:
     // During a run, and between the sites of a batch, the site box is disabled and the
     // query button reads "停   止".
     void setRunLocked(bool locked);
+    // True once 退出程序 was chosen (or a close without a tray): nothing fetches any more.
+    bool isQuitting() const { return everyFetch_.isCancelled(); }
     // True from a close request until its update check has ended.
     bool isCheckingForUpdate() const { return updateChecks_ > 0; }
 
@@ -90,6 +92,14 @@ public:
     void N11Click();
     void N12Click();
     void bsTrayIconDblClick();
+
+    // What other classes ask of the window, each the handler of the same action.
+    // Brings the window back in its normal state, as "打开工具" does.
+    void bringBack() { N6Click(); }
+    // Loads the site box's list afresh, as each activation does.
+    void reloadSiteList() { FormActivate(); }
+    // "查询全部站点".
+    void queryAllSites() { N11Click(); }
 
     // Where no system tray exists a close request ends the program; tests may say otherwise.
     void setTrayAvailable(bool available) { trayAvailable_ = available; }

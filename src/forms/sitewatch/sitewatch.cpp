@@ -70,11 +70,11 @@ void SiteWatch::queryAllSites()
 {
     if (quitting_)
         return;
-    window_->N6Click();
+    window_->bringBack();
     if (isBusy())
         return;
     // The saving of each run looks at the site box's list, so it holds the list as saved now.
-    window_->FormActivate();
+    window_->reloadSiteList();
     showBatchLock(true);
     const auto unlock = qScopeGuard([this] { showBatchLock(false); });
     summary_ = batch_.run(watch::planBatch(window_->siteBoxList()));
