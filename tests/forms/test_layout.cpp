@@ -391,7 +391,9 @@ TEST_F(LayoutTest, HistoryGridHoldsHeadersAndRowNumbers)
     }
     for (int row = 1; row <= 20; ++row) {
         EXPECT_EQ(grid->Cells(0, row), QString::number(row));
-        EXPECT_EQ(grid->rowHeight(row), 20);
+        // 20 high, and the pixels left under the last row shared out from the top.
+        EXPECT_GE(grid->rowHeight(row), 20);
+        EXPECT_LE(grid->rowHeight(row), 21);
         EXPECT_TRUE(grid->Cells(1, row).isEmpty());
     }
 }

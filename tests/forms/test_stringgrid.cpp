@@ -42,11 +42,11 @@ std::unique_ptr<StringGrid> makeGrid()
     return grid;
 }
 
-QImage paintedViewport(StringGrid& grid)
+QImage paintedViewport(StringGrid& grid, QWidget::RenderFlags flags = QWidget::RenderFlags())
 {
     QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(kUnpainted);
-    grid.viewport()->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    grid.viewport()->render(&image, QPoint(), QRegion(), flags);
     return image;
 }
 
@@ -163,7 +163,8 @@ TEST(StringGridFixedColumn, TheRowNumbersStayWhileTheColumnsScroll)
         SCOPED_TRACE(fixed ? "fixed" : "scrolling");
         const auto grid = scrolledGrid(fixed);
         ASSERT_GT(grid->horizontalScrollBar()->value(), 40) << "the first column has scrolled away";
-        const QImage image = paintedViewport(*grid);
+        // The fixed column is a view of its own on the viewport.
+        const QImage image = paintedViewport(*grid, QWidget::DrawChildren);
         const int y = grid->rowViewportPosition(1) + 2;
         EXPECT_EQ(image.pixelColor(2, y) == grid->fixedColor(), fixed);
         EXPECT_EQ(image.pixelColor(42, y), kBase) << "the columns beside it scroll";

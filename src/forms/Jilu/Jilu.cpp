@@ -46,6 +46,7 @@ void TfrmJilu::buildForm()
     ui->sgLishi->setDefaultRowHeight(20);
     ui->sgLishi->setHorizontalScroller(ui->Sbar);
     ui->sgLishi->setFirstColumnFixed(true);
+    ui->sgLishi->fillHeightWithRowsThatFit();
 
     ui->tabs->addTab(QStringLiteral("表格"));
     ui->tabs->addTab(QStringLiteral("趋势图"));
@@ -137,7 +138,13 @@ void TfrmJilu::urlListItemClicked(QListWidgetItem* item)
 
 bool TfrmJilu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (ui && watched == ui->urlList->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const bool press
+        = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (ui && watched == ui->urlList->viewport() && press) {
+        // A click below the last site, where no entry is, keeps the site shown.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!ui->urlList->indexAt(mouse->position().toPoint()).isValid())
+            return true;
         const QList<QListWidgetItem*> selected = ui->urlList->selectedItems();
         selectedAtPress_ = selected.isEmpty() ? nullptr : selected.first();
     }

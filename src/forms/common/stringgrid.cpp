@@ -3,37 +3,49 @@
 #include "common/failuremark.h"
 #include "common/pictures.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QTableView>
 
 #include <cmath>
 
 namespace marovia::forms {
+namespace {
+
+// Cells of fixed sizes, without Qt's headers, scrolled by pixels, never edited.
+void setUpPlainCells(QTableView* view, int minimumSection)
+{
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    for (QHeaderView* header : { view->horizontalHeader(), view->verticalHeader() }) {
+        header->setMinimumSectionSize(minimumSection);
+        header->setSectionResizeMode(QHeaderView::Fixed);
+    }
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setWordWrap(false);
+    view->setTextElideMode(Qt::ElideNone);
+}
+
+} // namespace
 
 StringGrid::StringGrid(QWidget* parent)
     : QTableWidget(parent)
 {
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    for (QHeaderView* header : { horizontalHeader(), verticalHeader() }) {
-        header->setMinimumSectionSize(1);
-        header->setSectionResizeMode(QHeaderView::Fixed);
-    }
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpPlainCells(this, 1);
     // Tab moves on to the next control; the arrow keys move between cells.
     setTabKeyNavigation(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setShowGrid(true);
-    setWordWrap(false);
     setCornerButtonEnabled(false);
-    setTextElideMode(Qt::ElideNone);
     setIconSize(QSize(kFailureMarkSize, kFailureMarkSize));
 }
 
@@ -51,61 +63,206 @@ void StringGrid::paintEvent(QPaintEvent* event)
         painter.fillRect(event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
     }
     QTableWidget::paintEvent(event);
-    if (firstColumnCovers())
-        paintFixedFirstColumn(event->region());
 }
 
-// The first column is painted again at the left edge, over the columns scrolled beneath
-// it, by the same delegate and with the same grid lines as the table's own cells.
-void StringGrid::paintFixedFirstColumn(const QRegion& region)
-{
-    const QRect strip(0, 0, columnWidth(0), viewport()->height());
-    if (!region.intersects(strip))
-        return;
-    QPainter painter(viewport());
-    painter.setClipRegion(region.intersected(strip));
-    painter.fillRect(strip, viewport()->palette().brush(viewport()->backgroundRole()));
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const QColor gridColor = QColor::fromRgba(
-        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
-    painter.setPen(gridColor);
-    for (int row = rowAt(0); row >= 0 && row < rowCount(); ++row) {
-        const QRect cell(0, rowViewportPosition(row), columnWidth(0) - 1, rowHeight(row) - 1);
-        if (cell.top() >= strip.bottom())
-            break;
-        option.rect = cell;
-        const QModelIndex index = model()->index(row, 0);
-        if (const QVariant background = index.data(Qt::BackgroundRole); background.canConvert<QBrush>())
-            painter.fillRect(cell, background.value<QBrush>());
-        itemDelegateForIndex(index)->paint(&painter, option, index);
-        painter.drawLine(cell.topRight() + QPoint(1, 0), cell.bottomRight() + QPoint(1, 1));
-        painter.drawLine(cell.bottomLeft() + QPoint(0, 1), cell.bottomRight() + QPoint(1, 1));
+namespace {
+
+// A view of some of the grid's fixed cells, laid on the grid's viewport. It takes neither
+// the focus nor clicks (the grid keeps both); the wheel scrolls the grid.
+class FrozenView : public QTableView {
+public:
+    explicit FrozenView(QWidget* gridViewport)
+        : QTableView(gridViewport)
+    {
+        setObjectName(QStringLiteral("frozenCells"));
+        setFocusPolicy(Qt::NoFocus);
+        setUpPlainCells(this, 0);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setAutoScroll(false);
+        viewport()->installEventFilter(this);
     }
-}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != viewport())
+            return QTableView::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return true;
+        case QEvent::Wheel:
+            QCoreApplication::sendEvent(grid()->viewport(), event);
+            return true;
+        default:
+            return QTableView::eventFilter(watched, event);
+        }
+    }
+
+private:
+    QAbstractScrollArea* grid() const
+    {
+        return static_cast<QAbstractScrollArea*>(parentWidget()->parentWidget());
+    }
+};
+
+} // namespace
 
 void StringGrid::setFirstColumnFixed(bool fixed)
 {
     firstColumnFixed_ = fixed;
+    if (fixed && !frozenColumn_)
+        makeFrozenViews();
+    for (QTableView* view : { frozenColumn_, frozenRow_, frozenCorner_ })
+        if (view)
+            view->setVisible(fixed);
+    matchFrozenViews();
     viewport()->update();
+}
+
+void StringGrid::makeFrozenViews()
+{
+    frozenColumn_ = new FrozenView(viewport());
+    frozenRow_ = new FrozenView(viewport());
+    frozenCorner_ = new FrozenView(viewport());
+    for (QTableView* view : { frozenColumn_, frozenRow_, frozenCorner_ }) {
+        view->setModel(model());
+        view->setSelectionModel(selectionModel());
+        view->setItemDelegate(itemDelegate());
+        view->setIconSize(iconSize());
+        view->setShowGrid(showGrid());
+        view->raise();
+    }
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, frozenColumn_->verticalScrollBar(),
+        &QScrollBar::setValue);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, frozenRow_->horizontalScrollBar(),
+        &QScrollBar::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
+        for (QTableView* view : { frozenColumn_, frozenRow_, frozenCorner_ })
+            view->setColumnWidth(col, width);
+        placeFrozenViews();
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int height) {
+        for (QTableView* view : { frozenColumn_, frozenRow_, frozenCorner_ })
+            view->setRowHeight(row, height);
+        placeFrozenViews();
+    });
+}
+
+// The frozen views show what the grid shows of its fixed cells, at the grid's sizes.
+void StringGrid::matchFrozenViews()
+{
+    if (!frozenColumn_)
+        return;
+    for (QTableView* view : { frozenColumn_, frozenRow_, frozenCorner_ }) {
+        for (int col = 0; col < columnCount(); ++col) {
+            view->setColumnWidth(col, columnWidth(col));
+            view->setColumnHidden(col, col > 0 && view != frozenRow_);
+        }
+        for (int row = 0; row < rowCount(); ++row) {
+            view->setRowHeight(row, rowHeight(row));
+            view->setRowHidden(row, row > 0 && view != frozenColumn_);
+        }
+    }
+    placeFrozenViews();
+}
+
+void StringGrid::placeFrozenViews()
+{
+    if (!frozenColumn_ || !firstColumnFixed_)
+        return;
+    const QSize room = viewport()->size();
+    frozenColumn_->setGeometry(0, 0, std::min(frozenWidth(), room.width()), room.height());
+    frozenRow_->setGeometry(0, 0, room.width(), std::min(frozenHeight(), room.height()));
+    frozenCorner_->setGeometry(0, 0, frozenColumn_->width(), frozenRow_->height());
+    frozenColumn_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    frozenRow_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+}
+
+int StringGrid::frozenWidth() const
+{
+    return firstColumnFixed_ && columnCount() > 0 ? columnWidth(0) : 0;
+}
+
+int StringGrid::frozenHeight() const
+{
+    return firstColumnFixed_ && rowCount() > 0 ? rowHeight(0) : 0;
+}
+
+bool StringGrid::onFrozenCells(const QPoint& point) const
+{
+    return firstColumnFixed_ && (point.x() < frozenWidth() || point.y() < frozenHeight());
+}
+
+QModelIndex StringGrid::indexAt(const QPoint& point) const
+{
+    if (!onFrozenCells(point))
+        return QTableWidget::indexAt(point);
+    const int row = point.y() < frozenHeight() ? 0 : rowAt(point.y());
+    const int col = point.x() < frozenWidth() ? 0 : columnAt(point.x());
+    return row < 0 || col < 0 ? QModelIndex() : model()->index(row, col, rootIndex());
+}
+
+// A fixed cell is where its frozen view shows it.
+QRect StringGrid::visualRect(const QModelIndex& index) const
+{
+    QRect rect = QTableWidget::visualRect(index);
+    if (!firstColumnFixed_ || !index.isValid())
+        return rect;
+    if (index.column() == 0)
+        rect.moveLeft(0);
+    if (index.row() == 0)
+        rect.moveTop(0);
+    return rect;
+}
+
+// The cell is brought into the part of the viewport that the fixed strips leave free.
+void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!firstColumnFixed_ || !index.isValid()) {
+        QTableWidget::scrollTo(index, hint);
+        return;
+    }
+    const auto bringIn = [](QScrollBar* bar, int start, int length, int freeStart, int freeEnd) {
+        if (start < freeStart || length > freeEnd - freeStart)
+            bar->setValue(bar->value() + start - freeStart);
+        else if (start + length > freeEnd)
+            bar->setValue(bar->value() + start + length - freeEnd);
+    };
+    if (index.column() > 0)
+        bringIn(horizontalScrollBar(), columnViewportPosition(index.column()), columnWidth(index.column()),
+            frozenWidth(), viewport()->width());
+    if (index.row() > 0)
+        bringIn(verticalScrollBar(), rowViewportPosition(index.row()), rowHeight(index.row()), frozenHeight(),
+            viewport()->height());
 }
 
 void StringGrid::scrollContentsBy(int dx, int dy)
 {
     QTableWidget::scrollContentsBy(dx, dy);
-    // Scrolling moves the painted pixels, the fixed column's among them.
-    if (dx != 0 && firstColumnFixed_)
-        viewport()->update();
+    // The viewport's scroll moves its children, the frozen views among them: they go back.
+    placeFrozenViews();
 }
 
 void StringGrid::mousePressEvent(QMouseEvent* event)
 {
-    // A click on the fixed column is not one on the cell scrolled beneath it.
-    if (firstColumnCovers() && event->position().x() < columnWidth(0)) {
+    // A click on a fixed strip is not one on the cell scrolled beneath it.
+    if (onFrozenCells(event->position().toPoint()) && (horizontalOffset() > 0 || verticalOffset() > 0)) {
         event->accept();
         return;
     }
     QTableWidget::mousePressEvent(event);
+}
+
+void StringGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    spreadRows();
+    placeFrozenViews();
 }
 
 // At a fractional scale the grid's frame and the viewport's edge share a row of device
@@ -153,6 +310,8 @@ void StringGrid::setGridSize(int cols, int rows)
         }
     }
     dressFixedCells();
+    spreadRows();
+    matchFrozenViews();
 }
 
 void StringGrid::dressFixedCells()
@@ -227,12 +386,32 @@ void StringGrid::setDefaultRowHeight(int h)
     verticalHeader()->setDefaultSectionSize(h);
     for (int row = 0; row < rowCount(); ++row)
         setRowHeight(row, h);
+    spreadRows();
 }
 
 void StringGrid::fillHeightWithRows()
 {
     verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void StringGrid::fillHeightWithRowsThatFit()
+{
+    rowsFillWhenTheyFit_ = true;
+    spreadRows();
+}
+
+// The height left over goes one pixel at a time to the rows from the top.
+void StringGrid::spreadRows()
+{
+    const int rows = rowCount();
+    if (!rowsFillWhenTheyFit_ || rows == 0)
+        return;
+    const int each = verticalHeader()->defaultSectionSize();
+    const int room = viewport()->height();
+    const int spare = room >= rows * each ? room - rows * each : 0;
+    for (int row = 0; row < rows; ++row)
+        setRowHeight(row, each + spare / rows + (row < spare % rows ? 1 : 0));
 }
 
 void StringGrid::setFixedColor(const QColor& color)

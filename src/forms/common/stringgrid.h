@@ -2,13 +2,16 @@
 // A grid of text cells addressed as (column, row), whose first row and first column
 // are fixed header cells. Qt's own headers stay hidden; the fixed cells are ordinary
 // cells drawn in the header colours (skin properties fixedColor and fixedTextColor).
-// The table view paints everything itself; the skin dresses it.
+// The skin dresses it. A grid that scrolls can keep its fixed cells in place: three
+// views over the same model and selection lie on the viewport's top and left edges
+// (the first column, the first row, and the corner where they meet).
 
 #include <QColor>
 #include <QPointer>
 #include <QTableWidget>
 
 class QScrollBar;
+class QTableView;
 
 namespace marovia::forms {
 
@@ -35,15 +38,23 @@ public:
     void setDefaultRowHeight(int h);
     // The rows share the grid's whole height, so no blank strip stays under the last one.
     void fillHeightWithRows();
+    // The same while the rows fit at their default height; where they do not, they keep
+    // it and scroll.
+    void fillHeightWithRowsThatFit();
 
     // Hands sideways scrolling to an outside bar: the grid's own horizontal bar is hidden
     // and the outside bar's range is mapped onto the grid's scroll range, both ways.
     void setHorizontalScroller(QScrollBar* bar);
 
-    // Keeps the first column (the row numbers) in place while the other columns scroll
-    // sideways beneath it.
+    // Keeps the first column (the row numbers) and the first row (the headers) in place
+    // while the other cells scroll beneath them. The keyboard's current cell is always
+    // scrolled clear of them, and a point on them hits the fixed cell, not the one beneath.
     void setFirstColumnFixed(bool fixed);
     bool isFirstColumnFixed() const { return firstColumnFixed_; }
+
+    QModelIndex indexAt(const QPoint& point) const override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     static bool isFixedCell(int col, int row) { return col == 0 || row == 0; }
 
@@ -58,12 +69,20 @@ protected:
     void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QTableWidgetItem* cellItem(int col, int row) const;
     void dressFixedCells();
-    bool firstColumnCovers() const { return firstColumnFixed_ && horizontalOffset() > 0; }
-    void paintFixedFirstColumn(const QRegion& region);
+    // The fixed strips' widths: nothing scrolls beneath a strip of a grid that keeps
+    // its fixed cells in place.
+    int frozenWidth() const;
+    int frozenHeight() const;
+    bool onFrozenCells(const QPoint& point) const;
+    void makeFrozenViews();
+    void matchFrozenViews();
+    void placeFrozenViews();
+    void spreadRows();
     bool keepOpaqueOnWholePixels();
     void scrollerMoved(int value);
     void ownScrollMoved(int value);
@@ -73,6 +92,11 @@ private:
     QPointer<QScrollBar> scroller_;
     bool syncing_ = false;
     bool firstColumnFixed_ = false;
+    bool rowsFillWhenTheyFit_ = false;
+    // The first column, the first row and their corner, on top in that order.
+    QTableView* frozenColumn_ = nullptr;
+    QTableView* frozenRow_ = nullptr;
+    QTableView* frozenCorner_ = nullptr;
 };
 
 } // namespace marovia::forms
