@@ -234,6 +234,25 @@ TEST_F(JiluChartTest, TheLegendSwitchesALineOffAndOn)
     EXPECT_TRUE(google->isVisible());
 }
 
+// Baidu's back-links break after the first run: two series, one legend entry, before and
+// after the line is switched off and on.
+TEST_F(JiluChartTest, ALineWithAGapKeepsOneLegendEntry)
+{
+    QChart* chart = showChart();
+    ASSERT_NE(chart, nullptr);
+    chooseView("反链");
+    ASSERT_EQ(stretches(chart, "百度").size(), 2);
+    QLegendMarker* marker = chart->legend()->markers(stretches(chart, "百度")[0]).value(0);
+    ASSERT_NE(marker, nullptr);
+    for (int click = 1; click <= 4; ++click) {
+        emit marker->clicked();
+        QApplication::processEvents();
+        EXPECT_EQ(legendNames(chart).join(' ').toStdString(), "百度 谷歌 雅虎 搜狗 搜搜 有道 必应")
+            << "after " << click << " clicks";
+    }
+    EXPECT_TRUE(stretches(chart, "百度")[1]->isVisible());
+}
+
 TEST_F(JiluChartTest, TheLogarithmicScaleLeavesTheZerosOut)
 {
     QChart* chart = showChart();

@@ -327,12 +327,19 @@ void TrendChart::setRanges(const std::vector<Stretches>& all)
 void TrendChart::toggleLine(int index)
 {
     Line& line = lines_[index];
-    const bool visible = !line.segments.first()->isVisible();
+    setLineVisible(line, !line.segments.first()->isVisible());
+}
+
+void TrendChart::setLineVisible(Line& line, bool visible)
+{
     for (QLineSeries* segment : line.segments)
         segment->setVisible(visible);
-    // A hidden series hides its marker too; the entry stays, greyed, to switch it back.
+    // A series shown again shows its legend entry again: only a line's first stretch keeps
+    // one, and a hidden line's entry stays, greyed, to switch it back.
+    for (QLineSeries* segment : line.segments)
+        for (QLegendMarker* marker : chart_->legend()->markers(segment))
+            marker->setVisible(segment == line.segments.first());
     QLegendMarker* marker = chart_->legend()->markers(line.segments.first()).first();
-    marker->setVisible(true);
     QColor text = palette().color(QPalette::WindowText);
     text.setAlphaF(visible ? 1.0f : 0.4f);
     marker->setLabelBrush(text);

@@ -60,6 +60,7 @@ private:
     void setRanges(const std::vector<Stretches>& all);
     void takeSkin();
     void toggleLine(int index);
+    void setLineVisible(Line& line, bool visible);
     // The tip tells the point nearest to the pointer on the line under it; none away from the lines.
     bool showTipAt(const QPointF& chartPos, const QPoint& globalPos);
     void showTip(const Line& line, const data::TrendPoint& point, const QPoint& globalPos);
