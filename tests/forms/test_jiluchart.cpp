@@ -25,6 +25,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QLogValueAxis>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -349,6 +350,56 @@ INSTANTIATE_TEST_SUITE_P(Baidu, JiluChartTipTest,
     ::testing::Values(AlongALine { "FromTheRunWhereItEntered", 1, 2, "21 Dec 2026 04:57:51", "2026/12/22" },
         AlongALine { "AwayFromTheLinesThatMeet", 2, 3, "2026/12/22", "昨天" }),
     [](const ::testing::TestParamInfo<AlongALine>& row) { return std::string(row.param.name); });
+
+// What the window shows of the chart is what the chart draws afresh: nothing of the chart
+// before a change stays on the screen.
+class JiluChartRepaintTest : public JiluChartTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    bool showsWhatItDraws()
+    {
+        auto* view = window->findChild<QChartView*>();
+        const QPoint at = view->mapTo(window.get(), QPoint(0, 0));
+        const QImage shown = window->screen()
+                                 ->grabWindow(window->winId(), at.x(), at.y(), view->width(), view->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        return shown == view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+TEST_P(JiluChartRepaintTest, TheWholeViewRepaintsWhenItsDataChanges)
+{
+    writeFile(context.dataFolder.sitesListPath(), "site.example\r\nother.example\r\n");
+    writeFile(context.dataFolder.recordFilePath(QStringLiteral("other.example")),
+        "900/90,800/80,700/70,600/60,500/50,400/40,300/30,3,30,300,3,2026/12/01 08:00:00\r\n"
+        "950/95,850/85,750/75,650/65,550/55,450/45,350/35,4,40,200,2,2026/12/11 08:00:00\r\n");
+    window->FormActivate();
+    urlList(*window)->setCurrentRow(0);
+    ASSERT_NE(showChart(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return showsWhatItDraws(); }));
+
+    const QString change = QString::fromUtf8(GetParam());
+    if (change == "site") {
+        for (const int row : { 1, 0 }) {
+            urlList(*window)->setCurrentRow(row);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return showsWhatItDraws(); }, 2000))
+                << "stale pixels after changing to site " << row;
+        }
+        urlList(*window)->setCurrentRow(1);
+    } else if (change == "log")
+        window->findChild<QCheckBox*>()->click();
+    else
+        chooseView(change);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return showsWhatItDraws(); }, 2000))
+        << "stale pixels after changing the " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, JiluChartRepaintTest, ::testing::Values("site", "log", "反链", "排名"),
+    [](const ::testing::TestParamInfo<const char*>& row) {
+        const std::string change = row.param;
+        return change == "反链" ? std::string("links") : change == "排名" ? std::string("ranks") : change;
+    });
 
 // --- Exports ---
 

@@ -94,6 +94,9 @@ TrendChart::TrendChart(QWidget* parent)
     chart_->addAxis(valueAxis_, Qt::AlignLeft);
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setAccessibleName(QStringLiteral("趋势图"));
+    // The chart's items report only parts of what a change of lines or axes moves, which
+    // left pieces of the previous chart on the screen: the view repaints whole.
+    view_->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
 
@@ -189,6 +192,7 @@ void TrendChart::rebuild()
     valueAxis_->setTitleText(valueTitle);
     logAxis_->setTitleText(valueTitle);
     chart_->setTitle(chartData.msecs.isEmpty() ? QStringLiteral("没有查询记录") : QString());
+    view_->viewport()->update();
 }
 
 // Zero has no place on a logarithmic axis: there the line breaks.
