@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace marovia;
@@ -252,6 +253,47 @@ TEST_F(JiluChartTest, ALineWithAGapKeepsOneLegendEntry)
             << "after " << click << " clicks";
     }
     EXPECT_TRUE(stretches(chart, "百度")[1]->isVisible());
+}
+
+// A line switched off stays off whatever is shown next, until its entry switches it on.
+TEST_F(JiluChartTest, ASwitchedOffLineStaysOffAcrossViewsSitesAndTheScale)
+{
+    writeFile(context.dataFolder.sitesListPath(), "site.example\r\nother.example\r\n");
+    writeFile(context.dataFolder.recordFilePath(QStringLiteral("other.example")),
+        "900/90,800/,700/70,600/60,500/50,400/40,300/30,3,30,300,3,2026/12/01 08:00:00\r\n");
+    window->FormActivate();
+    urlList(*window)->setCurrentRow(0);
+    QChart* chart = showChart();
+    ASSERT_NE(chart, nullptr);
+    const auto googleShown = [chart] {
+        const QList<QLineSeries*> google = stretches(chart, "谷歌");
+        return !google.isEmpty() && google.first()->isVisible();
+    };
+    emit chart->legend()->markers(stretches(chart, "谷歌").value(0)).value(0)->clicked();
+    ASSERT_FALSE(googleShown());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes {
+        { "排名 and back",
+            [this] {
+                chooseView("排名");
+                chooseView("收录");
+            } },
+        { "反链", [this] { chooseView("反链"); } },
+        { "the log scale", [this] { window->findChild<QCheckBox*>()->click(); } },
+        { "another site", [this] { urlList(*window)->setCurrentRow(1); } },
+        { "the linear scale", [this] { window->findChild<QCheckBox*>()->click(); } },
+        { "the first site", [this] { urlList(*window)->setCurrentRow(0); } },
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        QApplication::processEvents();
+        EXPECT_FALSE(googleShown()) << "谷歌 came back after " << name;
+        EXPECT_EQ(legendNames(chart).count("谷歌"), 1) << name;
+    }
+    emit chart->legend()->markers(stretches(chart, "谷歌").value(0)).value(0)->clicked();
+    EXPECT_TRUE(googleShown());
+    chooseView("收录");
+    EXPECT_TRUE(googleShown());
 }
 
 TEST_F(JiluChartTest, TheLogarithmicScaleLeavesTheZerosOut)

@@ -266,12 +266,11 @@ void TrendChart::addLine(const QString& name, const Stretches& stretches, const 
             if (state)
                 showTipAt(chart_->mapToPosition(point, segment), QCursor::pos());
         });
-        if (segment != line.segments.first())
-            chart_->legend()->markers(segment).first()->setVisible(false);
     }
     lines_.append(line);
     QLegendMarker* marker = chart_->legend()->markers(line.segments.first()).first();
     connect(marker, &QLegendMarker::clicked, this, [this, index] { toggleLine(index); });
+    setLineVisible(lines_.last(), !switchedOff_.contains(name));
 }
 
 void TrendChart::attach(QXYSeries* series)
@@ -330,8 +329,15 @@ void TrendChart::setRanges(const std::vector<Stretches>& all)
 
 void TrendChart::toggleLine(int index)
 {
+    // The choice belongs to the engine or rank, not to the series that draw it now.
     Line& line = lines_[index];
-    setLineVisible(line, !line.segments.first()->isVisible());
+    const QString& name = line.segments.first()->name();
+    const bool visible = switchedOff_.contains(name);
+    if (visible)
+        switchedOff_.remove(name);
+    else
+        switchedOff_.insert(name);
+    setLineVisible(line, visible);
 }
 
 void TrendChart::setLineVisible(Line& line, bool visible)

@@ -6,6 +6,7 @@
 
 #include "Jilu/historychart.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -77,6 +78,9 @@ private:
     QValueAxis* valueAxis_;
     QLogValueAxis* logAxis_;
     QList<Line> lines_;
+    // The lines the user switched off, by name: they stay off in every view, for every site
+    // and on either scale until switched on.
+    QSet<QString> switchedOff_;
     bool tipShown_ = false;
     int tipLine_ = -1; // the line whose point the tip tells of
 };
