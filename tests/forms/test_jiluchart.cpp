@@ -20,6 +20,7 @@
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -294,6 +295,35 @@ TEST_F(JiluChartTest, ASwitchedOffLineStaysOffAcrossViewsSitesAndTheScale)
     EXPECT_TRUE(googleShown());
     chooseView("收录");
     EXPECT_TRUE(googleShown());
+}
+
+// A site with nothing to place in time: no axis is made up, the chart says so.
+TEST_F(JiluChartTest, AChartWithoutADatedRunSaysThereIsNothingToDraw)
+{
+    writeFile(context.dataFolder.sitesListPath(), "site.example\r\nundated.example\r\nnew.example\r\n");
+    writeFile(context.dataFolder.recordFilePath(QStringLiteral("undated.example")),
+        "900/90,800/80,700/70,600/60,500/50,400/40,300/30,3,30,300,3,昨天\r\n");
+    window->FormActivate();
+    QChart* chart = showChart();
+    ASSERT_NE(chart, nullptr);
+    auto* view = window->findChild<QChartView*>();
+    const auto note = [this]() -> QLabel* {
+        for (auto* label : window->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == "没有可画的查询记录")
+                return label;
+        return nullptr;
+    };
+    for (const int row : { 1, 2 }) {
+        urlList(*window)->setCurrentRow(row);
+        QApplication::processEvents();
+        EXPECT_NE(note(), nullptr) << "row " << row;
+        EXPECT_FALSE(view->isVisible()) << "row " << row;
+    }
+    urlList(*window)->setCurrentRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(note(), nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(legendNames(chart).size(), 7);
 }
 
 TEST_F(JiluChartTest, TheLogarithmicScaleLeavesTheZerosOut)

@@ -8,6 +8,7 @@
 #include <QDateTimeAxis>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -57,6 +58,7 @@ TrendChart::TrendChart(QWidget* parent)
     , timeAxis_(new QDateTimeAxis(chart_))
     , valueAxis_(new QValueAxis(chart_))
     , logAxis_(new QLogValueAxis(chart_))
+    , nothingToDraw_(new QLabel(QStringLiteral("没有可画的查询记录"), this))
 {
     setObjectName(QStringLiteral("trendChart"));
     auto* bar = new QHBoxLayout;
@@ -80,6 +82,12 @@ TrendChart::TrendChart(QWidget* parent)
     column->setSpacing(2);
     column->addLayout(bar);
     column->addWidget(view_);
+    nothingToDraw_->setObjectName(QStringLiteral("chartEmpty"));
+    nothingToDraw_->setAlignment(Qt::AlignCenter);
+    nothingToDraw_->setAutoFillBackground(true);
+    nothingToDraw_->setBackgroundRole(QPalette::Base);
+    nothingToDraw_->hide();
+    column->addWidget(nothingToDraw_);
 
     chart_->setAnimationOptions(QChart::NoAnimation);
     chart_->setMargins(QMargins(4, 4, 4, 4));
@@ -138,7 +146,7 @@ void TrendChart::setLogarithmic(bool on)
 
 QPixmap TrendChart::picture()
 {
-    return view_->grab();
+    return view_->isHidden() ? nothingToDraw_->grab() : view_->grab();
 }
 
 const data::TrendChartData& TrendChart::shown() const
@@ -191,7 +199,11 @@ void TrendChart::rebuild()
         valueTitle += QStringLiteral("（对数刻度，0 不画出）");
     valueAxis_->setTitleText(valueTitle);
     logAxis_->setTitleText(valueTitle);
-    chart_->setTitle(chartData.msecs.isEmpty() ? QStringLiteral("没有查询记录") : QString());
+    // Without a dated run there is no time to draw against, and without a value no line.
+    const bool drawable = chartData.dated.contains(true)
+        && std::ranges::any_of(all, [](const Stretches& stretches) { return !stretches.isEmpty(); });
+    view_->setVisible(drawable);
+    nothingToDraw_->setVisible(!drawable);
     view_->viewport()->update();
 }
 

@@ -15,6 +15,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 
 class QChart;
 class QChartView;
@@ -77,6 +78,7 @@ private:
     QDateTimeAxis* timeAxis_;
     QValueAxis* valueAxis_;
     QLogValueAxis* logAxis_;
+    QLabel* nothingToDraw_;
     QList<Line> lines_;
     // The lines the user switched off, by name: they stay off in every view, for every site
     // and on either scale until switched on.
