@@ -493,6 +493,33 @@ TEST_F(JiluChartTest, ExportWritesEveryLineOfTheRecordFileAsCsv)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// Runs recorded while the site is shown (a batch going on): the window shows the newest
+// twenty again first, and the file holds exactly those, as the window says.
+TEST_F(JiluChartTest, ExportWritesTheRunsTheWindowShowsAfterTheFileGrew)
+{
+    QByteArray later;
+    for (int day = 1; day <= 17; ++day)
+        later += QStringLiteral("%1/1,0/0,0/0,0/0,0/0,0/0,0/0,1,1,1,1,2027/1/%2 08:00:00\r\n")
+                     .arg(2000 + day)
+                     .arg(day)
+                     .toUtf8();
+    const QString record = context.dataFolder.recordFilePath(QStringLiteral("site.example"));
+    writeFile(record, "\xEF\xBB\xBF" + kRecords + later);
+    answer = base.filePath("out.csv");
+    btnExportCsv(*window)->click();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+
+    EXPECT_EQ(sgLishi(*window)->Cells(1, 1), "2017/1") << "the newest run is shown";
+    const QStringList rows = QString::fromUtf8(fileBytes(answer)).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 1 + 20);
+    EXPECT_TRUE(rows[1].contains("1300")) << "the oldest run shown is the second line";
+    EXPECT_TRUE(rows[20].contains("2017")) << rows[20].toStdString();
+    auto* note = window->findChild<QLabel*>(QStringLiteral("exportNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "已导出 20 次查询");
+}
+
 TEST_F(JiluChartTest, ACancelledDialogWritesNothing)
 {
     answer.clear();
