@@ -221,6 +221,20 @@ TEST_F(SiteWatchTest, AFailedLookupIsNoMoveAndASiteWhereAllFailedRecordsNothing)
     EXPECT_EQ(watch().lastSummary().ran, QStringList({ "ab.test", "cd.test", "ef.test" }));
 }
 
+// A site where no lookup answered is counted, and named apart so that the user sees it.
+TEST_F(SiteWatchTest, ASiteWhoseLookupsAllFailedIsNamedApartInTheSummary)
+{
+    server.setHandler([this](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        return index >= kRequestsPerSite ? Reply::status(404) : queryRunPage(index % kRequestsPerSite);
+    });
+    window->N11Click();
+    EXPECT_EQ(watch().lastSummary().ran, QStringList({ "ab.test", "cd.test", "ef.test" }));
+    EXPECT_EQ(lblSummary(*watch().summaryWindow())->text(),
+        "已查询 3 个站点。\n没有站点的数值有明显变化。\n2 个站点全部查询失败：cd.test，ef.test\n"
+        "不是有效的域名，已跳过：not a site");
+}
+
 TEST_F(SiteWatchTest, AnUnwritableRecordFileIsReportedAndTheBatchGoesOn)
 {
     QDir().mkpath(context.dataFolder.recordFilePath("cd.test")); // a folder where the file should be

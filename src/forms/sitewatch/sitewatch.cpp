@@ -84,15 +84,17 @@ void SiteWatch::queryAllSites()
 watch::SiteRun SiteWatch::querySite(const QString& site)
 {
     QueryRunEnd end = QueryRunEnd::AllFailed;
+    bool allFailed = false;
     try {
         end = window_->querySite(site);
+        allFailed = end == QueryRunEnd::AllFailed;
     } catch (...) {
         reportException(std::current_exception());
     }
     // A run in which every lookup failed records nothing, so nothing can have moved.
     const bool completed = end == QueryRunEnd::Finished || end == QueryRunEnd::AllFailed;
     return { completed,
-        end == QueryRunEnd::Finished ? window_->runAnswers().failures : watch::LookupFailures {} };
+        end == QueryRunEnd::Finished ? window_->runAnswers().failures : watch::LookupFailures {}, allFailed };
 }
 
 void SiteWatch::showProgress(int place, int total, const QString& site)
