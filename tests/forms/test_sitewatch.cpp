@@ -235,6 +235,29 @@ TEST_F(SiteWatchTest, ASiteWhoseLookupsAllFailedIsNamedApartInTheSummary)
         "不是有效的域名，已跳过：not a site");
 }
 
+// A D-Bus tray shows the message without its click, so the tray menu opens the summary again.
+TEST_F(SiteWatchTest, TheTrayMenuOpensTheLastSummary)
+{
+    QAction* item = trayItem(*window, "N13");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "最近一次批量查询…");
+    item->trigger();
+    EXPECT_TRUE(watch().summaryWindow()->isVisible());
+    EXPECT_EQ(lblSummary(*watch().summaryWindow())->text(), "还没有批量查询。");
+    watch().summaryWindow()->close();
+
+    writeRecord("cd.test", recordLine(countsWithBaidu("500"), kMorning.addDays(-1)));
+    window->setTrayAvailable(true);
+    window->N11Click();
+    EXPECT_FALSE(watch().summaryWindow()->isVisible()) << "the tray message tells it";
+    item->trigger();
+    EXPECT_TRUE(watch().summaryWindow()->isVisible());
+    EXPECT_EQ(lblSummary(*watch().summaryWindow())->text(), watch::summaryText(watch().lastSummary()));
+    btnHistory(*watch().summaryWindow())->click();
+    ASSERT_NE(urlList(*frmJilu)->currentItem(), nullptr);
+    EXPECT_EQ(urlList(*frmJilu)->currentItem()->text(), "cd.test");
+}
+
 TEST_F(SiteWatchTest, AnUnwritableRecordFileIsReportedAndTheBatchGoesOn)
 {
     QDir().mkpath(context.dataFolder.recordFilePath("cd.test")); // a folder where the file should be

@@ -76,6 +76,7 @@ void SiteWatch::queryAllSites()
     showBatchLock(true);
     const auto unlock = qScopeGuard([this] { showBatchLock(false); });
     summary_ = batch_.run(watch::planBatch(window_->siteBoxList()));
+    batchRan_ = true;
     showSummary();
 }
 
@@ -123,6 +124,12 @@ void SiteWatch::showSummary()
         tray_->showMessage(QStringLiteral("查询全部站点"), text, QSystemTrayIcon::Information);
     else
         summaryWindow()->showSummary(text);
+}
+
+void SiteWatch::showLastSummary()
+{
+    summaryWindow()->showSummary(
+        batchRan_ ? watch::summaryText(summary_) : QStringLiteral("还没有批量查询。"));
 }
 
 void SiteWatch::openHistoryAtFirstMove()
