@@ -23,6 +23,9 @@ QString summaryText(const BatchSummary& summary)
             named << QStringLiteral("%1（%2）").arg(summary.moved[i], summary.movedValues.value(i));
         parts << QStringLiteral("有变化：") + named.join(QStringLiteral("，"));
     }
+    if (!summary.allFailed.isEmpty())
+        parts << QStringLiteral("%1 个站点全部查询失败：").arg(summary.allFailed.size())
+                + summary.allFailed.join(QStringLiteral("，"));
     if (!summary.skipped.isEmpty())
         parts << QStringLiteral("不是有效的域名，已跳过：") + summary.skipped.join(QStringLiteral("，"));
     return parts.join(QLatin1Char('\n'));
@@ -76,6 +79,8 @@ BatchSummary BatchRun::run(const BatchPlan& plan)
             break;
         }
         summary.ran << site;
+        if (outcome.allFailed)
+            summary.allFailed << site;
         const QStringList moved = movedValues(
             previous, previousFailures, newestRecordLine(folder_, site), asRunFailures(outcome.failures));
         if (!moved.isEmpty()) {

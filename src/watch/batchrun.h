@@ -20,12 +20,14 @@ namespace marovia::watch {
 struct SiteRun {
     bool completed = true;
     LookupFailures failures;
+    bool allFailed = false; // no lookup answered, so nothing was recorded
 };
 
 struct BatchSummary {
     QStringList ran; // completed, in order
     QStringList moved; // of those, the ones whose answers moved
     QStringList movedValues; // per moved site, the values that moved, joined by "、"
+    QStringList allFailed; // of those, the ones where no lookup answered
     QStringList skipped; // no domain names
     bool stopped = false;
 };

@@ -20,11 +20,13 @@
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QLogValueAxis>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace marovia;
@@ -234,6 +237,95 @@ TEST_F(JiluChartTest, TheLegendSwitchesALineOffAndOn)
     EXPECT_TRUE(google->isVisible());
 }
 
+// Baidu's back-links break after the first run: two series, one legend entry, before and
+// after the line is switched off and on.
+TEST_F(JiluChartTest, ALineWithAGapKeepsOneLegendEntry)
+{
+    QChart* chart = showChart();
+    ASSERT_NE(chart, nullptr);
+    chooseView("反链");
+    ASSERT_EQ(stretches(chart, "百度").size(), 2);
+    QLegendMarker* marker = chart->legend()->markers(stretches(chart, "百度")[0]).value(0);
+    ASSERT_NE(marker, nullptr);
+    for (int click = 1; click <= 4; ++click) {
+        emit marker->clicked();
+        QApplication::processEvents();
+        EXPECT_EQ(legendNames(chart).join(' ').toStdString(), "百度 谷歌 雅虎 搜狗 搜搜 有道 必应")
+            << "after " << click << " clicks";
+    }
+    EXPECT_TRUE(stretches(chart, "百度")[1]->isVisible());
+}
+
+// A line switched off stays off whatever is shown next, until its entry switches it on.
+TEST_F(JiluChartTest, ASwitchedOffLineStaysOffAcrossViewsSitesAndTheScale)
+{
+    writeFile(context.dataFolder.sitesListPath(), "site.example\r\nother.example\r\n");
+    writeFile(context.dataFolder.recordFilePath(QStringLiteral("other.example")),
+        "900/90,800/,700/70,600/60,500/50,400/40,300/30,3,30,300,3,2026/12/01 08:00:00\r\n");
+    window->FormActivate();
+    urlList(*window)->setCurrentRow(0);
+    QChart* chart = showChart();
+    ASSERT_NE(chart, nullptr);
+    const auto googleShown = [chart] {
+        const QList<QLineSeries*> google = stretches(chart, "谷歌");
+        return !google.isEmpty() && google.first()->isVisible();
+    };
+    emit chart->legend()->markers(stretches(chart, "谷歌").value(0)).value(0)->clicked();
+    ASSERT_FALSE(googleShown());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes {
+        { "排名 and back",
+            [this] {
+                chooseView("排名");
+                chooseView("收录");
+            } },
+        { "反链", [this] { chooseView("反链"); } },
+        { "the log scale", [this] { window->findChild<QCheckBox*>()->click(); } },
+        { "another site", [this] { urlList(*window)->setCurrentRow(1); } },
+        { "the linear scale", [this] { window->findChild<QCheckBox*>()->click(); } },
+        { "the first site", [this] { urlList(*window)->setCurrentRow(0); } },
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        QApplication::processEvents();
+        EXPECT_FALSE(googleShown()) << "谷歌 came back after " << name;
+        EXPECT_EQ(legendNames(chart).count("谷歌"), 1) << name;
+    }
+    emit chart->legend()->markers(stretches(chart, "谷歌").value(0)).value(0)->clicked();
+    EXPECT_TRUE(googleShown());
+    chooseView("收录");
+    EXPECT_TRUE(googleShown());
+}
+
+// A site with nothing to place in time: no axis is made up, the chart says so.
+TEST_F(JiluChartTest, AChartWithoutADatedRunSaysThereIsNothingToDraw)
+{
+    writeFile(context.dataFolder.sitesListPath(), "site.example\r\nundated.example\r\nnew.example\r\n");
+    writeFile(context.dataFolder.recordFilePath(QStringLiteral("undated.example")),
+        "900/90,800/80,700/70,600/60,500/50,400/40,300/30,3,30,300,3,昨天\r\n");
+    window->FormActivate();
+    QChart* chart = showChart();
+    ASSERT_NE(chart, nullptr);
+    auto* view = window->findChild<QChartView*>();
+    const auto note = [this]() -> QLabel* {
+        for (auto* label : window->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == "没有可画的查询记录")
+                return label;
+        return nullptr;
+    };
+    for (const int row : { 1, 2 }) {
+        urlList(*window)->setCurrentRow(row);
+        QApplication::processEvents();
+        EXPECT_NE(note(), nullptr) << "row " << row;
+        EXPECT_FALSE(view->isVisible()) << "row " << row;
+    }
+    urlList(*window)->setCurrentRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(note(), nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(legendNames(chart).size(), 7);
+}
+
 TEST_F(JiluChartTest, TheLogarithmicScaleLeavesTheZerosOut)
 {
     QChart* chart = showChart();
@@ -331,6 +423,56 @@ INSTANTIATE_TEST_SUITE_P(Baidu, JiluChartTipTest,
         AlongALine { "AwayFromTheLinesThatMeet", 2, 3, "2026/12/22", "昨天" }),
     [](const ::testing::TestParamInfo<AlongALine>& row) { return std::string(row.param.name); });
 
+// What the window shows of the chart is what the chart draws afresh: nothing of the chart
+// before a change stays on the screen.
+class JiluChartRepaintTest : public JiluChartTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    bool showsWhatItDraws()
+    {
+        auto* view = window->findChild<QChartView*>();
+        const QPoint at = view->mapTo(window.get(), QPoint(0, 0));
+        const QImage shown = window->screen()
+                                 ->grabWindow(window->winId(), at.x(), at.y(), view->width(), view->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        return shown == view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+TEST_P(JiluChartRepaintTest, TheWholeViewRepaintsWhenItsDataChanges)
+{
+    writeFile(context.dataFolder.sitesListPath(), "site.example\r\nother.example\r\n");
+    writeFile(context.dataFolder.recordFilePath(QStringLiteral("other.example")),
+        "900/90,800/80,700/70,600/60,500/50,400/40,300/30,3,30,300,3,2026/12/01 08:00:00\r\n"
+        "950/95,850/85,750/75,650/65,550/55,450/45,350/35,4,40,200,2,2026/12/11 08:00:00\r\n");
+    window->FormActivate();
+    urlList(*window)->setCurrentRow(0);
+    ASSERT_NE(showChart(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return showsWhatItDraws(); }));
+
+    const QString change = QString::fromUtf8(GetParam());
+    if (change == "site") {
+        for (const int row : { 1, 0 }) {
+            urlList(*window)->setCurrentRow(row);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return showsWhatItDraws(); }, 2000))
+                << "stale pixels after changing to site " << row;
+        }
+        urlList(*window)->setCurrentRow(1);
+    } else if (change == "log")
+        window->findChild<QCheckBox*>()->click();
+    else
+        chooseView(change);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return showsWhatItDraws(); }, 2000))
+        << "stale pixels after changing the " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, JiluChartRepaintTest, ::testing::Values("site", "log", "反链", "排名"),
+    [](const ::testing::TestParamInfo<const char*>& row) {
+        const std::string change = row.param;
+        return change == "反链" ? std::string("links") : change == "排名" ? std::string("ranks") : change;
+    });
+
 // --- Exports ---
 
 TEST_F(JiluChartTest, ExportWritesEveryLineOfTheRecordFileAsCsv)
@@ -349,6 +491,33 @@ TEST_F(JiluChartTest, ExportWritesEveryLineOfTheRecordFileAsCsv)
                                "查询时间,查询时间（原文）,百度收录,百度反链,"));
     EXPECT_TRUE(csv.contains("\r\n2026-12-21T04:57:51,21 Dec 2026 04:57:51,1300,,0,0,1240,7,"));
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// Runs recorded while the site is shown (a batch going on): the window shows the newest
+// twenty again first, and the file holds exactly those, as the window says.
+TEST_F(JiluChartTest, ExportWritesTheRunsTheWindowShowsAfterTheFileGrew)
+{
+    QByteArray later;
+    for (int day = 1; day <= 17; ++day)
+        later += QStringLiteral("%1/1,0/0,0/0,0/0,0/0,0/0,0/0,1,1,1,1,2027/1/%2 08:00:00\r\n")
+                     .arg(2000 + day)
+                     .arg(day)
+                     .toUtf8();
+    const QString record = context.dataFolder.recordFilePath(QStringLiteral("site.example"));
+    writeFile(record, "\xEF\xBB\xBF" + kRecords + later);
+    answer = base.filePath("out.csv");
+    btnExportCsv(*window)->click();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+
+    EXPECT_EQ(sgLishi(*window)->Cells(1, 1), "2017/1") << "the newest run is shown";
+    const QStringList rows = QString::fromUtf8(fileBytes(answer)).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 1 + 20);
+    EXPECT_TRUE(rows[1].contains("1300")) << "the oldest run shown is the second line";
+    EXPECT_TRUE(rows[20].contains("2017")) << rows[20].toStdString();
+    auto* note = window->findChild<QLabel*>(QStringLiteral("exportNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "已导出 20 次查询");
 }
 
 TEST_F(JiluChartTest, ACancelledDialogWritesNothing)

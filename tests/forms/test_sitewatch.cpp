@@ -221,6 +221,43 @@ TEST_F(SiteWatchTest, AFailedLookupIsNoMoveAndASiteWhereAllFailedRecordsNothing)
     EXPECT_EQ(watch().lastSummary().ran, QStringList({ "ab.test", "cd.test", "ef.test" }));
 }
 
+// A site where no lookup answered is counted, and named apart so that the user sees it.
+TEST_F(SiteWatchTest, ASiteWhoseLookupsAllFailedIsNamedApartInTheSummary)
+{
+    server.setHandler([this](const Request&) {
+        const int index = int(server.requests().size()) - 1;
+        return index >= kRequestsPerSite ? Reply::status(404) : queryRunPage(index % kRequestsPerSite);
+    });
+    window->N11Click();
+    EXPECT_EQ(watch().lastSummary().ran, QStringList({ "ab.test", "cd.test", "ef.test" }));
+    EXPECT_EQ(lblSummary(*watch().summaryWindow())->text(),
+        "已查询 3 个站点。\n没有站点的数值有明显变化。\n2 个站点全部查询失败：cd.test，ef.test\n"
+        "不是有效的域名，已跳过：not a site");
+}
+
+// A D-Bus tray shows the message without its click, so the tray menu opens the summary again.
+TEST_F(SiteWatchTest, TheTrayMenuOpensTheLastSummary)
+{
+    QAction* item = trayItem(*window, "N13");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "最近一次批量查询…");
+    item->trigger();
+    EXPECT_TRUE(watch().summaryWindow()->isVisible());
+    EXPECT_EQ(lblSummary(*watch().summaryWindow())->text(), "还没有批量查询。");
+    watch().summaryWindow()->close();
+
+    writeRecord("cd.test", recordLine(countsWithBaidu("500"), kMorning.addDays(-1)));
+    window->setTrayAvailable(true);
+    window->N11Click();
+    EXPECT_FALSE(watch().summaryWindow()->isVisible()) << "the tray message tells it";
+    item->trigger();
+    EXPECT_TRUE(watch().summaryWindow()->isVisible());
+    EXPECT_EQ(lblSummary(*watch().summaryWindow())->text(), watch::summaryText(watch().lastSummary()));
+    btnHistory(*watch().summaryWindow())->click();
+    ASSERT_NE(urlList(*frmJilu)->currentItem(), nullptr);
+    EXPECT_EQ(urlList(*frmJilu)->currentItem()->text(), "cd.test");
+}
+
 TEST_F(SiteWatchTest, AnUnwritableRecordFileIsReportedAndTheBatchGoesOn)
 {
     QDir().mkpath(context.dataFolder.recordFilePath("cd.test")); // a folder where the file should be

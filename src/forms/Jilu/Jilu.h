@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QLabel;
 class QListWidgetItem;
 
 namespace Ui {
@@ -34,7 +35,7 @@ public:
     // Empties the data cells: columns 1 to 12 of rows 1 to 20.
     void clearStringGrid();
 
-    // Writes the shown site's runs (every line of its record file) to a CSV file the user picks.
+    // Writes the runs the window shows, oldest first, to a CSV file the user picks, and says how many.
     void btnExportCsvClick();
     // Writes the chart as a PNG file the user picks, at the screen's pixel ratio.
     void btnSaveChartClick();
@@ -62,6 +63,8 @@ private:
     void tabChanged(int index);
     void ensureChart();
     void updateChart();
+    bool recordFileChanged() const;
+    void showExportNote(const QString& text, const QString& path);
     QString askFileName(const QString& caption, const QString& name, const QString& filter);
 
     const AppContext& context_;
@@ -72,6 +75,7 @@ private:
     QListWidgetItem* selectedAtPress_ = nullptr;
     HistoryChart* chart_ = nullptr;
     bool chartTried_ = false;
+    QLabel* exportNote_ = nullptr;
 };
 
 extern TfrmJilu* frmJilu;

@@ -57,6 +57,8 @@ void TfrmJilu::ensureChart()
 void TfrmJilu::updateChart()
 {
     ui->btnExportCsv->setEnabled(!shownSite_.isEmpty());
+    if (exportNote_)
+        exportNote_->hide();
     if (!chart_)
         return;
     QStringList oldestFirst = shownLines_;
@@ -79,17 +81,56 @@ QString TfrmJilu::askFileName(const QString& caption, const QString& name, const
     return askSaveFileName(this, { caption, folder.filePath(name), filter });
 }
 
+// The file holds the runs the window shows. Runs recorded since the site was shown (by a
+// batch, say) are shown first, so that the window and the file agree.
 void TfrmJilu::btnExportCsvClick()
 {
     if (shownSite_.isEmpty())
         return;
     const QString site = shownSite_;
+    if (recordFileChanged()) {
+        clearStringGrid();
+        showHistory(site);
+        updateChart();
+    }
     const QString path = askFileName(
         QStringLiteral("导出 CSV"), site + QStringLiteral("-历史.csv"), QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
+    QStringList oldestFirst = shownLines_;
+    std::reverse(oldestFirst.begin(), oldestFirst.end());
     const QString recordFile = context_.dataFolder.recordFilePath(site);
-    text::saveBytes(path, data::historyCsv(text::readLines(recordFile), data::readFailureNotes(recordFile)));
+    text::saveBytes(path, data::historyCsv(oldestFirst, data::readFailureNotes(recordFile)));
+    showExportNote(QStringLiteral("已导出 %1 次查询").arg(oldestFirst.size()), path);
+}
+
+bool TfrmJilu::recordFileChanged() const
+{
+    QStringList onFile;
+    try {
+        onFile = text::readLines(context_.dataFolder.recordFilePath(shownSite_));
+    } catch (const text::FileError&) {
+        return false; // a file gone or unreadable leaves what is shown to be exported
+    }
+    std::reverse(onFile.begin(), onFile.end());
+    return onFile != shownLines_;
+}
+
+// Beside the export button until another site is shown.
+void TfrmJilu::showExportNote(const QString& text, const QString& path)
+{
+    if (!exportNote_) {
+        exportNote_ = new QLabel(ui->btnExportCsv->parentWidget());
+        exportNote_->setObjectName(QStringLiteral("exportNote"));
+        exportNote_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    const int left = ui->tabs->x() + ui->tabs->sizeHint().width() + 8;
+    exportNote_->setGeometry(
+        left, ui->btnExportCsv->y(), ui->btnExportCsv->x() - 6 - left, ui->btnExportCsv->height());
+    exportNote_->setText(text);
+    exportNote_->setToolTip(QDir::toNativeSeparators(path));
+    exportNote_->setAccessibleName(text);
+    exportNote_->show();
 }
 
 void TfrmJilu::btnSaveChartClick()

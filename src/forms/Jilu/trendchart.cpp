@@ -8,6 +8,7 @@
 #include <QDateTimeAxis>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -57,6 +58,7 @@ TrendChart::TrendChart(QWidget* parent)
     , timeAxis_(new QDateTimeAxis(chart_))
     , valueAxis_(new QValueAxis(chart_))
     , logAxis_(new QLogValueAxis(chart_))
+    , nothingToDraw_(new QLabel(QStringLiteral("没有可画的查询记录"), this))
 {
     setObjectName(QStringLiteral("trendChart"));
     auto* bar = new QHBoxLayout;
@@ -80,6 +82,12 @@ TrendChart::TrendChart(QWidget* parent)
     column->setSpacing(2);
     column->addLayout(bar);
     column->addWidget(view_);
+    nothingToDraw_->setObjectName(QStringLiteral("chartEmpty"));
+    nothingToDraw_->setAlignment(Qt::AlignCenter);
+    nothingToDraw_->setAutoFillBackground(true);
+    nothingToDraw_->setBackgroundRole(QPalette::Base);
+    nothingToDraw_->hide();
+    column->addWidget(nothingToDraw_);
 
     chart_->setAnimationOptions(QChart::NoAnimation);
     chart_->setMargins(QMargins(4, 4, 4, 4));
@@ -94,6 +102,9 @@ TrendChart::TrendChart(QWidget* parent)
     chart_->addAxis(valueAxis_, Qt::AlignLeft);
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setAccessibleName(QStringLiteral("趋势图"));
+    // The chart's items report only parts of what a change of lines or axes moves, which
+    // left pieces of the previous chart on the screen: the view repaints whole.
+    view_->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
 
@@ -135,7 +146,7 @@ void TrendChart::setLogarithmic(bool on)
 
 QPixmap TrendChart::picture()
 {
-    return view_->grab();
+    return view_->isHidden() ? nothingToDraw_->grab() : view_->grab();
 }
 
 const data::TrendChartData& TrendChart::shown() const
@@ -188,7 +199,12 @@ void TrendChart::rebuild()
         valueTitle += QStringLiteral("（对数刻度，0 不画出）");
     valueAxis_->setTitleText(valueTitle);
     logAxis_->setTitleText(valueTitle);
-    chart_->setTitle(chartData.msecs.isEmpty() ? QStringLiteral("没有查询记录") : QString());
+    // Without a dated run there is no time to draw against, and without a value no line.
+    const bool drawable = chartData.dated.contains(true)
+        && std::ranges::any_of(all, [](const Stretches& stretches) { return !stretches.isEmpty(); });
+    view_->setVisible(drawable);
+    nothingToDraw_->setVisible(!drawable);
+    view_->viewport()->update();
 }
 
 // Zero has no place on a logarithmic axis: there the line breaks.
@@ -262,12 +278,11 @@ void TrendChart::addLine(const QString& name, const Stretches& stretches, const 
             if (state)
                 showTipAt(chart_->mapToPosition(point, segment), QCursor::pos());
         });
-        if (segment != line.segments.first())
-            chart_->legend()->markers(segment).first()->setVisible(false);
     }
     lines_.append(line);
     QLegendMarker* marker = chart_->legend()->markers(line.segments.first()).first();
     connect(marker, &QLegendMarker::clicked, this, [this, index] { toggleLine(index); });
+    setLineVisible(lines_.last(), !switchedOff_.contains(name));
 }
 
 void TrendChart::attach(QXYSeries* series)
@@ -326,13 +341,27 @@ void TrendChart::setRanges(const std::vector<Stretches>& all)
 
 void TrendChart::toggleLine(int index)
 {
+    // The choice belongs to the engine or rank, not to the series that draw it now.
     Line& line = lines_[index];
-    const bool visible = !line.segments.first()->isVisible();
+    const QString& name = line.segments.first()->name();
+    const bool visible = switchedOff_.contains(name);
+    if (visible)
+        switchedOff_.remove(name);
+    else
+        switchedOff_.insert(name);
+    setLineVisible(line, visible);
+}
+
+void TrendChart::setLineVisible(Line& line, bool visible)
+{
     for (QLineSeries* segment : line.segments)
         segment->setVisible(visible);
-    // A hidden series hides its marker too; the entry stays, greyed, to switch it back.
+    // A series shown again shows its legend entry again: only a line's first stretch keeps
+    // one, and a hidden line's entry stays, greyed, to switch it back.
+    for (QLineSeries* segment : line.segments)
+        for (QLegendMarker* marker : chart_->legend()->markers(segment))
+            marker->setVisible(segment == line.segments.first());
     QLegendMarker* marker = chart_->legend()->markers(line.segments.first()).first();
-    marker->setVisible(true);
     QColor text = palette().color(QPalette::WindowText);
     text.setAlphaF(visible ? 1.0f : 0.4f);
     marker->setLabelBrush(text);

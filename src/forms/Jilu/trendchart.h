@@ -6,6 +6,7 @@
 
 #include "Jilu/historychart.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -14,6 +15,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 
 class QChart;
 class QChartView;
@@ -60,6 +62,7 @@ private:
     void setRanges(const std::vector<Stretches>& all);
     void takeSkin();
     void toggleLine(int index);
+    void setLineVisible(Line& line, bool visible);
     // The tip tells the point nearest to the pointer on the line under it; none away from the lines.
     bool showTipAt(const QPointF& chartPos, const QPoint& globalPos);
     void showTip(const Line& line, const data::TrendPoint& point, const QPoint& globalPos);
@@ -75,7 +78,11 @@ private:
     QDateTimeAxis* timeAxis_;
     QValueAxis* valueAxis_;
     QLogValueAxis* logAxis_;
+    QLabel* nothingToDraw_;
     QList<Line> lines_;
+    // The lines the user switched off, by name: they stay off in every view, for every site
+    // and on either scale until switched on.
+    QSet<QString> switchedOff_;
     bool tipShown_ = false;
     int tipLine_ = -1; // the line whose point the tip tells of
 };

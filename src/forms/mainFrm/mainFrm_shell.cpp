@@ -120,6 +120,8 @@ void TfrmMain::createTray()
     connect(tray_, &ProgramTray::openToolChosen, this, handler(this, &TfrmMain::N6Click));
     connect(tray_, &ProgramTray::queryAllSitesChosen, this, handler(this, &TfrmMain::N11Click));
     connect(tray_, &ProgramTray::scheduleChosen, this, handler(this, &TfrmMain::N12Click));
+    connect(tray_, &ProgramTray::lastSummaryChosen, this,
+        [this] { guarded([this] { siteWatch_->showLastSummary(); }); });
     connect(tray_, &ProgramTray::visitSiteChosen, this, handler(this, &TfrmMain::N7Click));
     connect(tray_, &ProgramTray::aboutChosen, this, handler(this, &TfrmMain::N8Click));
     connect(tray_, &ProgramTray::updateChosen, this, handler(this, &TfrmMain::N9Click));

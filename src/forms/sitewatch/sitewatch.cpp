@@ -78,6 +78,7 @@ void SiteWatch::queryAllSites()
     showBatchLock(true);
     const auto unlock = qScopeGuard([this] { showBatchLock(false); });
     summary_ = batch_.run(watch::planBatch(window_->siteBoxList()));
+    batchRan_ = true;
     if (!quitting_)
         showSummary();
 }
@@ -93,15 +94,17 @@ void SiteWatch::quit()
 watch::SiteRun SiteWatch::querySite(const QString& site)
 {
     QueryRunEnd end = QueryRunEnd::AllFailed;
+    bool allFailed = false;
     try {
         end = window_->querySite(site);
+        allFailed = end == QueryRunEnd::AllFailed;
     } catch (...) {
         reportException(std::current_exception());
     }
     // A run in which every lookup failed records nothing, so nothing can have moved.
     const bool completed = end == QueryRunEnd::Finished || end == QueryRunEnd::AllFailed;
     return { completed,
-        end == QueryRunEnd::Finished ? window_->runAnswers().failures : watch::LookupFailures {} };
+        end == QueryRunEnd::Finished ? window_->runAnswers().failures : watch::LookupFailures {}, allFailed };
 }
 
 void SiteWatch::showProgress(int place, int total, const QString& site)
@@ -130,6 +133,12 @@ void SiteWatch::showSummary()
         tray_->showMessage(QStringLiteral("查询全部站点"), text, QSystemTrayIcon::Information);
     else
         summaryWindow()->showSummary(text);
+}
+
+void SiteWatch::showLastSummary()
+{
+    summaryWindow()->showSummary(
+        batchRan_ ? watch::summaryText(summary_) : QStringLiteral("还没有批量查询。"));
 }
 
 void SiteWatch::openHistoryAtFirstMove()

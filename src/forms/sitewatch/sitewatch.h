@@ -38,6 +38,8 @@ public:
     watch::DailyScheduler& scheduler() { return scheduler_; }
 
     const watch::BatchSummary& lastSummary() const { return summary_; }
+    // The last batch's summary in its own window, wherever the tray message went.
+    void showLastSummary();
     // Opens the history window at the first site that moved in the last batch.
     void openHistoryAtFirstMove();
 
@@ -59,6 +61,7 @@ private:
     watch::DailyScheduler scheduler_;
     watch::BatchRun batch_;
     watch::BatchSummary summary_;
+    bool batchRan_ = false;
     TfrmSchedule* scheduleDialog_ = nullptr;
     TfrmBatchSummary* summaryWindow_ = nullptr;
     QMetaObject::Connection historyFocus_;
