@@ -3,6 +3,7 @@
 
 #include "data/datafolder.h"
 #include "data/failurenotes.h"
+#include "data/folderpreparation.h"
 #include "data/historycsv.h"
 #include "data/historyrun.h"
 #include "data/recordfile.h"
@@ -63,7 +64,7 @@ TEST_F(FailureNotesTest, TheNoteNamesNoRecordFileAndNoSaveLeftover)
     const QString notes = failureNotesPath(record);
     EXPECT_EQ(QFileInfo(notes).fileName(), "example.com.failures");
     EXPECT_FALSE(notes.endsWith(".txt")) << "a site's record file is <site>.txt";
-    folder.removeSaveLeftovers(QDateTime::currentDateTime().addDays(1));
+    prepareDataFolder(folder, QDateTime::currentDateTime().addDays(1));
     EXPECT_TRUE(QFileInfo::exists(notes));
     EXPECT_EQ(lines(), QStringList({ kHealthy, kPartlyFailed, kHealthyAgain })) << "the record lines stay";
 }
