@@ -1,6 +1,8 @@
-// The record-line splitter of the history window.
+// The record-line splitter of the history window, and RunValues: what it writes it reads
+// back unchanged.
 
 #include "data/recordline.h"
+#include "data/runvalues.h"
 #include "fuzzcheck.h"
 
 using namespace marovia;
@@ -9,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString line = QString::fromUtf8(fuzz::bytesOf(data, size));
     const QStringList fields = data::splitRecordLine(line);
+    const QString written = data::RunValues::parse(line).toLine();
+    FUZZ_CHECK(data::RunValues::parse(written).toLine() == written);
 
     FUZZ_CHECK(fields.size() <= data::kRecordFieldCount);
     FUZZ_CHECK(fields.join(QLatin1Char(',')) == line);

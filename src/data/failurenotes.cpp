@@ -1,7 +1,7 @@
 #include "data/failurenotes.h"
 
 #include "data/historyrun.h"
-#include "data/recordline.h"
+#include "data/runvalues.h"
 #include "text/textfile.h"
 
 #include <QFile>
@@ -13,24 +13,12 @@ namespace marovia::data {
 
 namespace {
 
-constexpr int kQueryTimeField = kRecordFieldCount - 1;
-
-// A note is one line of tab-separated texts: none of them may hold a tab or a line break.
-QString oneCell(QString text)
-{
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
-
 QString noteLine(const QString& queryTime, const RunFailures& failures)
 {
-    QStringList cells { oneCell(queryTime) };
+    QStringList cells { blankedControls(queryTime) };
     for (std::size_t value = 0; value < failures.reasons.size(); ++value) {
         if (failures.failed(value))
-            cells << runValueNames()[value] << oneCell(failures.reasons[value]);
+            cells << runValueNames()[value] << blankedControls(failures.reasons[value]);
     }
     return cells.join(QLatin1Char('\t'));
 }
@@ -45,7 +33,7 @@ QByteArray utf8Lines(const QStringList& lines)
 
 QString queryTimeOf(const QString& recordLine)
 {
-    return splitRecordLine(recordLine).value(kQueryTimeField);
+    return RunValues::parse(recordLine).time;
 }
 
 } // namespace

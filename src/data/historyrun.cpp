@@ -2,6 +2,7 @@
 
 #include "data/recordline.h"
 #include "data/recordtime.h"
+#include "data/runvalues.h"
 
 namespace marovia::data {
 
@@ -105,21 +106,15 @@ Reading reading(const QString& text, const QString& failure)
 // Everything but the moment.
 HistoryRun valuesOf(const QString& line, const RunFailures& failures)
 {
-    const QStringList fields = splitRecordLine(line);
-    const auto field = [&fields](int index) { return index < fields.size() ? fields[index] : QString(); };
+    const RunValues values = RunValues::parse(line, failures);
     HistoryRun run;
-    for (int engine = 0; engine < kEngineCount; ++engine) {
-        const QString pair = field(engine);
-        const qsizetype slash = pair.indexOf(QLatin1Char('/'));
-        const auto at = static_cast<std::size_t>(engine);
-        run.pages[at] = reading(slash < 0 ? pair : pair.left(slash), failures.reasons[2 * at]);
-        run.links[at] = reading(slash < 0 ? QString() : pair.mid(slash + 1), failures.reasons[2 * at + 1]);
+    for (std::size_t engine = 0; engine < run.pages.size(); ++engine) {
+        run.pages[engine] = reading(values.counts[2 * engine], failures.reasons[2 * engine]);
+        run.links[engine] = reading(values.counts[2 * engine + 1], failures.reasons[2 * engine + 1]);
     }
-    for (int rank = 0; rank < kRankCount; ++rank) {
-        const auto at = static_cast<std::size_t>(rank);
-        run.ranks[at] = reading(field(kEngineCount + rank), failures.reasons[2 * kEngineCount + at]);
-    }
-    run.timeText = field(kRecordFieldCount - 1);
+    for (std::size_t rank = 0; rank < run.ranks.size(); ++rank)
+        run.ranks[rank] = reading(values.ranks[rank], failures.reasons[values.counts.size() + rank]);
+    run.timeText = values.time;
     return run;
 }
 } // namespace

@@ -1,31 +1,17 @@
 #include "data/recordline.h"
 
 #include "data/recordtime.h"
+#include "data/runvalues.h"
 
 namespace marovia::data {
 
-namespace {
-// A scraped value may hold line breaks; the record line must stay one line.
-QString oneLine(QString text)
-{
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
-} // namespace
-
 QString buildRecordLine(const RecordValues& values)
 {
-    QStringList fields;
-    for (std::size_t engine = 0; engine < values.counts.size() / 2; ++engine)
-        fields << values.counts[2 * engine] + QLatin1Char('/') + values.counts[2 * engine + 1];
-    fields << values.pageRank << QString::number(values.sogouRating) << values.alexaRank << values.chinaRank
-           << values.queryTime;
-    for (QString& field : fields)
-        field = oneLine(field);
-    return fields.join(QLatin1Char(','));
+    RunValues run;
+    run.counts = values.counts;
+    run.ranks = { values.pageRank, QString::number(values.sogouRating), values.alexaRank, values.chinaRank };
+    run.time = values.queryTime;
+    return run.toLine();
 }
 
 QString dateTimeText(const QDateTime& moment, const QLocale& locale)
