@@ -8,12 +8,11 @@
 #include "data/recordline.h"
 #include "lookups/outcome.h"
 #include "net/cancellation.h"
-#include "watch/moves.h"
+#include "run/queryrun.h"
 
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 
 class QLabel;
 
@@ -26,22 +25,11 @@ namespace marovia::forms {
 class ProgramTray;
 class SiteWatch;
 
-// How a query run ended.
-enum class QueryRunEnd {
-    Rejected, // empty or malformed site text: the default site text was put into the box
-    Stopped, // the user stopped it: the remaining cells stay empty, nothing was recorded
-    AllFailed, // no lookup answered: nothing was recorded, the window says so
-    Finished,
-};
+using QueryRunEnd = run::QueryRunEnd;
+using RunAnswers = run::RunAnswers;
 
-// What the running query, or the last one, has answered so far: the record line and the
-// batch take their values from here, never from the display.
-struct RunAnswers {
-    data::RecordValues values; // all but the PageRank text and the query time, which the saving adds
-    watch::LookupFailures failures;
-};
-
-class TfrmMain : public SkinWindow {
+// Paints each answer of its query run the moment it arrives.
+class TfrmMain : public SkinWindow, public run::QueryRunSink {
     Q_OBJECT
 public:
     explicit TfrmMain(const AppContext& context, QWidget* parent = nullptr);
@@ -120,13 +108,17 @@ private:
     void placeNearScreenCorner();
     void prepareDataFolder();
     void clearResults();
-    bool runCountQueries(const QString& site);
-    std::optional<qint32> showRanks(const QString& site);
-    bool stopRequested() const;
+    bool clearShownAnswers();
     void showDefaultSite();
+    void runStarted(const QString& site) override;
+    void countAnswered(int index, const lookups::Outcome<QString>& answer) override;
+    void pageRankAnswered(const lookups::Outcome<qint32>& answer) override;
+    void sogouRatingAnswered(const lookups::Outcome<qint32>& answer) override;
+    void alexaRankAnswered(const lookups::Outcome<QString>& answer) override;
+    void chinaRankAnswered(const lookups::Outcome<QString>& answer) override;
+    void runEnded(QueryRunEnd end) override;
     void showRankText(QLabel* label, const lookups::Outcome<QString>& answer);
     void showRunNote(const QString& note);
-    void saveListedSite(const QString& site, qint32 pageRank);
     QString sitePageAddress(const QString& site) const;
     void startBrowser(const QString& address);
     void checkForUpdate();
@@ -135,7 +127,8 @@ private:
     const AppContext& context_;
     std::unique_ptr<Ui::TfrmMain> ui_;
     bool running_ = false;
-    net::FetchCancellation* cancellation_ = nullptr; // the running query's
+    run::QueryRun* ownRun_ = nullptr; // started by the button
+    bool clearedBeforeRun_ = false; // the answers cleared before the site was checked are yet to be painted
     // Quitting raises it: every fetch of the program ends at once.
     net::EveryFetchCancellation everyFetch_;
     RunAnswers answers_;

@@ -1,18 +1,12 @@
-// The query run behind "查   询": the fourteen counts, the rank display and the
-// record line of a listed site.
+// The query run behind "查   询" as the window shows it: the run itself is a QueryRun,
+// and the window paints each answer the moment it arrives.
 
 #include "mainFrm/mainFrm.h"
 
 #include "common/failuremark.h"
 #include "common/panelface.h"
 #include "common/pictures.h"
-#include "data/failurenotes.h"
-#include "data/recordfile.h"
-#include "data/recordline.h"
-#include "lookups/countqueries.h"
-#include "lookups/domaincheck.h"
-#include "lookups/ranklookups.h"
-#include "net/cancellation.h"
+#include "data/listedsite.h"
 #include "sitewatch/sitewatch.h"
 #include "ui_mainFrm.h"
 
@@ -26,7 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-#include <algorithm>
+#include <utility>
 
 namespace marovia::forms {
 namespace {
@@ -76,34 +70,7 @@ void showNow(QWidget* control)
 
 const QString kQueryCaption = QStringLiteral("查   询");
 const QString kAllFailedNote = QStringLiteral("全部查询失败，未保存记录");
-constexpr int kLookupCount = 18;
 const QString kStopCaption = QStringLiteral("停   止");
-// The record line holds the Sogou rating as the gauge shows it.
-constexpr int kSogouRatingMin = 0;
-constexpr int kSogouRatingMax = 100;
-
-int failedLookupCount(const watch::LookupFailures& failures)
-{
-    return int(std::count(failures.counts.cbegin(), failures.counts.cend(), true)) + int(failures.pageRank)
-        + int(failures.sogouRank) + int(failures.alexaRank) + int(failures.chinaRank);
-}
-
-// The run's failed values with the reasons their displays show.
-data::RunFailures shownFailures(const Ui::TfrmMain& ui, const watch::LookupFailures& failed)
-{
-    data::RunFailures failures = watch::asRunFailures(failed);
-    const auto shown = [&failures](std::size_t value, const QString& reason) {
-        if (failures.failed(value) && !reason.isEmpty())
-            failures.reasons[value] = reason;
-    };
-    for (int index = 0; index < 14; ++index)
-        shown(std::size_t(index), ui.StringGD->cellFailure(countColumn(index), countRow(index)));
-    shown(14, ui.ImagePR->toolTip());
-    shown(15, ui.SouGouRankG->toolTip());
-    shown(16, ui.lblAlexaRank->toolTip());
-    shown(17, ui.lblChinaRank->toolTip());
-    return failures;
-}
 
 // For as long as it lives the window is locked for its run.
 class RunLock {
@@ -140,8 +107,8 @@ QueryRunEnd TfrmMain::querySite(const QString& site)
 // Stops a batch of every listed site with it.
 void TfrmMain::stopQuery()
 {
-    if (cancellation_)
-        cancellation_->cancel();
+    if (ownRun_)
+        ownRun_->stop();
     siteWatch_->stopBatch();
 }
 
@@ -153,53 +120,58 @@ void TfrmMain::setRunLocked(bool locked)
     ui_->btnQure->setAccessibleName(QString(ui_->btnQure->text()).remove(QLatin1Char(' ')));
 }
 
-bool TfrmMain::stopRequested() const
-{
-    return cancellation_ && cancellation_->isCancelled();
-}
-
 QueryRunEnd TfrmMain::runQuery()
 {
-    if (running_)
+    if (running_ || ownRun_)
         return QueryRunEnd::Rejected;
     showRunNote(QString());
-    const bool clearing = !ui_->StringGD->Cells(1, 1).isEmpty();
-    if (clearing)
-        clearResults();
-    const QString site = ui_->txtUrl->currentText();
-    if (site.isEmpty() || !lookups::IsValidDomain(site)) {
-        if (clearing)
+    clearedBeforeRun_ = clearShownAnswers();
+    run::QueryRun run(
+        context_.settings, context_.dataFolder, ui_->txtUrl->currentText(), siteBoxList(), context_.now);
+    if (!run.siteIsValid()) {
+        if (std::exchange(clearedBeforeRun_, false))
             paintChangesNow(this);
         showDefaultSite();
         return QueryRunEnd::Rejected;
     }
     const RunLock lock(this);
-    net::FetchCancellation cancellation;
-    const net::FetchCancelScope cancelScope(cancellation);
-    running_ = true;
-    cancellation_ = &cancellation;
-    answers_ = {};
-    const auto notRunning = qScopeGuard([this] {
+    ownRun_ = &run;
+    const auto notRunning = qScopeGuard([this, &run] {
+        ownRun_ = nullptr;
         running_ = false;
-        cancellation_ = nullptr;
+        answers_ = run.answers();
     });
+    return run.run(*this);
+}
+
+bool TfrmMain::clearShownAnswers()
+{
+    if (ui_->StringGD->Cells(1, 1).isEmpty())
+        return false;
+    clearResults();
+    return true;
+}
+
+void TfrmMain::runStarted(const QString& site)
+{
+    if (ui_->txtUrl->currentText() != site)
+        ui_->txtUrl->setEditText(site);
+    showRunNote(QString());
+    const bool clearing = clearShownAnswers() || std::exchange(clearedBeforeRun_, false);
+    running_ = true;
     ui_->ImagePR->clear();
     markFailure(ui_->ImagePR, QString());
     // The cleared display goes to the screen with the locked button and site box, in one paint.
     if (clearing)
         paintChangesNow(this);
-    if (!runCountQueries(site))
-        return QueryRunEnd::Stopped;
-    const std::optional<qint32> pageRank = showRanks(site);
-    if (!pageRank)
-        return QueryRunEnd::Stopped;
+}
+
+void TfrmMain::runEnded(QueryRunEnd end)
+{
+    running_ = false;
     // A run in which nothing answered says so instead of recording a line of zeros.
-    if (failedLookupCount(answers_.failures) == kLookupCount) {
+    if (end == QueryRunEnd::AllFailed)
         showRunNote(kAllFailedNote);
-        return QueryRunEnd::AllFailed;
-    }
-    saveListedSite(site, *pageRank);
-    return QueryRunEnd::Finished;
 }
 
 // The default site text shows from its start, however narrow the box.
@@ -224,62 +196,39 @@ void TfrmMain::clearResults()
         markFailure(display, QString());
 }
 
-// False when the user stopped the run: the stopped query's cell and the later ones stay empty.
-bool TfrmMain::runCountQueries(const QString& site)
+void TfrmMain::countAnswered(int index, const lookups::Outcome<QString>& answer)
 {
-    const auto& rows = lookups::countQueryRows();
-    for (int index = 0; index < int(rows.size()); ++index) {
-        const lookups::Outcome<QString> answer
-            = lookups::countQueryOutcome(rows[std::size_t(index)], context_.settings, site);
-        if (stopRequested())
-            return false;
-        answers_.values.counts[std::size_t(index)] = answer.value;
-        answers_.failures.counts[std::size_t(index)] = answer.failed();
-        ui_->StringGD->setCells(countColumn(index), countRow(index), answer.value);
-        ui_->StringGD->setCellFailure(countColumn(index), countRow(index), answer.reason);
-        ui_->StringGD->repaintCell(countColumn(index), countRow(index));
-    }
-    return true;
+    ui_->StringGD->setCells(countColumn(index), countRow(index), answer.value);
+    ui_->StringGD->setCellFailure(countColumn(index), countRow(index), answer.reason);
+    ui_->StringGD->repaintCell(countColumn(index), countRow(index));
 }
 
-// The run's PageRank, or nothing when the user stopped the run.
-std::optional<qint32> TfrmMain::showRanks(const QString& site)
+void TfrmMain::pageRankAnswered(const lookups::Outcome<qint32>& pageRank)
 {
-    const Settings& settings = context_.settings;
-    const lookups::Outcome<qint32> pageRank = lookups::pageRankOutcome(settings, site);
-    if (stopRequested())
-        return std::nullopt;
-    answers_.failures.pageRank = pageRank.failed();
     ui_->ImagePR->setPixmap(pageRankPictureFor(pageRank, ui_->ImagePR->devicePixelRatioF()));
     markFailure(ui_->ImagePR, pageRank.reason);
     if (!pageRank.failed())
         ui_->ImagePR->setAccessibleDescription(QString::number(pageRank.value));
     fillWithPanelFace(ui_->ImagePR);
     showNow(ui_->ImagePR);
+}
 
-    const lookups::Outcome<qint32> sogouRating = lookups::sogouRankOutcome(settings, site);
-    if (stopRequested())
-        return std::nullopt;
-    answers_.values.sogouRating = std::clamp(sogouRating.value, kSogouRatingMin, kSogouRatingMax);
-    answers_.failures.sogouRank = sogouRating.failed();
+void TfrmMain::sogouRatingAnswered(const lookups::Outcome<qint32>& sogouRating)
+{
     ui_->SouGouRankG->setProgress(sogouRating.value);
     markFailure(ui_->SouGouRankG, sogouRating.reason);
     fillWithPanelFace(ui_->SouGouRankG);
     showNow(ui_->SouGouRankG);
+}
 
-    const lookups::Outcome<QString> alexaRank = lookups::alexaRankOutcome(settings, site);
-    if (stopRequested())
-        return std::nullopt;
-    answers_.values.alexaRank = alexaRank.value;
-    answers_.failures.alexaRank = alexaRank.failed();
+void TfrmMain::alexaRankAnswered(const lookups::Outcome<QString>& alexaRank)
+{
     showRankText(ui_->lblAlexaRank, alexaRank);
-    const lookups::Outcome<QString> chinaRank = lookups::chinaRankOutcome(settings, site);
-    if (stopRequested())
-        return std::nullopt;
-    answers_.values.chinaRank = chinaRank.value;
-    answers_.failures.chinaRank = chinaRank.failed();
+}
+
+void TfrmMain::chinaRankAnswered(const lookups::Outcome<QString>& chinaRank)
+{
     showRankText(ui_->lblChinaRank, chinaRank);
-    return pageRank.value;
 }
 
 // The rank labels grow with their text.
@@ -307,25 +256,15 @@ void TfrmMain::showRunNote(const QString& note)
     setClientSize(client.width(), client.height() + (note.isEmpty() ? -noteHeight : noteHeight));
 }
 
-void TfrmMain::saveListedSite(const QString& site, qint32 pageRank)
-{
-    const int entries = ui_->txtUrl->count();
-    for (int i = 0; i < entries; ++i) {
-        if (ui_->txtUrl->itemText(i) == site)
-            SaveToFile(QString::number(pageRank));
-    }
-}
-
-// The line holds the run's answers as they arrived. A record file that cannot be created
-// or written is reported in the standard error box rather than losing the line silently.
+// The line holds the last run's answers as they arrived. A record file that cannot be
+// created or written is reported in the standard error box rather than losing the line
+// silently.
 void TfrmMain::SaveToFile(const QString& pageRank)
 {
     data::RecordValues values = answers_.values;
     values.pageRank = pageRank;
-    values.queryTime = data::dateTimeText(context_.now(), QLocale::system());
-    const QString path = context_.dataFolder.recordFilePath(ui_->txtUrl->currentText());
-    data::appendRecordLine(path, data::buildRecordLine(values));
-    data::appendFailureNote(path, values.queryTime, shownFailures(*ui_, answers_.failures));
+    data::recordSite(
+        context_.dataFolder, ui_->txtUrl->currentText(), values, answers_.reasons, context_.now());
 }
 
 } // namespace marovia::forms

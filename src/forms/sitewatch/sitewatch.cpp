@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
@@ -38,8 +39,6 @@ SiteWatch::SiteWatch(const AppContext& context, TfrmMain* window, QSystemTrayIco
           context.settings, context.dataFolder, [this](const QString& site) { return querySite(site); },
           [this](int place, int total, const QString& site) { showProgress(place, total, site); })
 {
-    // Each run gives the button and the box back; the pause that follows is still the batch's.
-    batch_.setPauseStarting([this] { showBatchLock(true); });
     connect(tray_, &QSystemTrayIcon::messageClicked, this,
         [this] { guarded([this] { openHistoryAtFirstMove(); }); });
     scheduler_.start();
@@ -89,22 +88,32 @@ void SiteWatch::quit()
     batch_.stop();
 }
 
-// A record line that cannot be written is reported as for a typed run, and the batch goes
-// on with the next site.
+void SiteWatch::stopBatch()
+{
+    if (siteRun_)
+        siteRun_->stop();
+    batch_.stop();
+}
+
+// The run shows in the main window while that is shown. A record line that cannot be
+// written is reported as for a typed run, and the batch goes on with the next site.
 watch::SiteRun SiteWatch::querySite(const QString& site)
 {
-    QueryRunEnd end = QueryRunEnd::AllFailed;
-    bool allFailed = false;
+    run::QueryRun siteRun(context_.settings, context_.dataFolder, site, window_->siteBoxList(), context_.now);
+    siteRun_ = &siteRun;
+    const auto ended = qScopeGuard([this] { siteRun_ = nullptr; });
+    run::QueryRunSink unseen;
+    run::QueryRunEnd end = run::QueryRunEnd::AllFailed;
     try {
-        end = window_->querySite(site);
-        allFailed = end == QueryRunEnd::AllFailed;
+        end = siteRun.run(window_->isVisible() ? *window_ : unseen);
     } catch (...) {
         reportException(std::current_exception());
     }
     // A run in which every lookup failed records nothing, so nothing can have moved.
-    const bool completed = end == QueryRunEnd::Finished || end == QueryRunEnd::AllFailed;
+    const bool completed = end == run::QueryRunEnd::Finished || end == run::QueryRunEnd::AllFailed;
     return { completed,
-        end == QueryRunEnd::Finished ? window_->runAnswers().failures : watch::LookupFailures {}, allFailed };
+        end == run::QueryRunEnd::Finished ? siteRun.answers().failures : watch::LookupFailures {},
+        end == run::QueryRunEnd::AllFailed };
 }
 
 void SiteWatch::showProgress(int place, int total, const QString& site)

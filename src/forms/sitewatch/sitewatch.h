@@ -4,6 +4,7 @@
 // sites moved.
 
 #include "common/appcontext.h"
+#include "run/queryrun.h"
 #include "watch/batchrun.h"
 #include "watch/schedule.h"
 
@@ -26,8 +27,8 @@ public:
     // Shows the main window and queries every listed site in turn; nothing when a run goes on.
     void queryAllSites();
     bool isBatchRunning() const { return batch_.isRunning(); }
-    // Ends the batch: the site being queried is stopped by the main window itself.
-    void stopBatch() { batch_.stop(); }
+    // Ends the batch and the run of the site being queried.
+    void stopBatch();
     // The program is ending: a batch stops without its summary, and none starts.
     void quit();
     // A batch or a single query run goes on.
@@ -66,6 +67,7 @@ private:
     TfrmBatchSummary* summaryWindow_ = nullptr;
     QMetaObject::Connection historyFocus_;
     bool quitting_ = false;
+    run::QueryRun* siteRun_ = nullptr; // the batch's, while it runs
 };
 
 } // namespace marovia::forms
