@@ -53,15 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         proxy.password = "secret";
     }
     const QByteArrayView answers = fuzz::bytesOf(data + 2, size - 2);
-    std::vector<qsizetype> cuts;
-    unsigned seed = data[1];
-    for (qsizetype at = 0;;) {
-        seed = seed * 1103515245u + 12345u;
-        at += 1 + qsizetype((seed >> 16) % 8);
-        if (at >= answers.size())
-            break;
-        cuts.push_back(at);
-    }
+    const std::vector<qsizetype> cuts = fuzz::cutPoints(data[1], answers.size(), 8);
     const Outcome whole = handshake(proxy, answers, {});
     FUZZ_CHECK(handshake(proxy, answers, cuts) == whole);
     FUZZ_CHECK(!whole.failure.contains(QLatin1String("secret")));
