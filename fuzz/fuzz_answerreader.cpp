@@ -57,16 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wire += "HTTP/1.1 100 Continue\r\n\r\n";
     wire += fuzz::bytesOf(data + 2, size - 2);
 
-    // Cut points from a small generator seeded by the input.
-    std::vector<qsizetype> cuts;
-    unsigned seed = data[1];
-    for (qsizetype at = 0;;) {
-        seed = seed * 1103515245u + 12345u;
-        at += 1 + qsizetype((seed >> 16) % 24);
-        if (at >= wire.size())
-            break;
-        cuts.push_back(at);
-    }
+    const std::vector<qsizetype> cuts = fuzz::cutPoints(data[1], wire.size(), 24);
 
     const Answer whole = read(wire, {}, closes);
     FUZZ_CHECK(read(wire, cuts, closes) == whole);

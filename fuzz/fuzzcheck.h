@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace marovia::fuzz {
 
@@ -16,6 +17,20 @@ namespace marovia::fuzz {
 {
     std::fprintf(stderr, "%s:%d: property does not hold: %s\n", file, line, property);
     std::abort();
+}
+
+// Where to split size bytes into pieces of 1 to maxStep bytes, from a small
+// generator seeded by the input.
+inline std::vector<qsizetype> cutPoints(unsigned seed, qsizetype size, unsigned maxStep)
+{
+    std::vector<qsizetype> cuts;
+    for (qsizetype at = 0;;) {
+        seed = seed * 1103515245u + 12345u;
+        at += 1 + qsizetype((seed >> 16) % maxStep);
+        if (at >= size)
+            return cuts;
+        cuts.push_back(at);
+    }
 }
 
 inline QByteArrayView bytesOf(const uint8_t* data, size_t size)

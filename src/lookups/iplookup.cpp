@@ -37,7 +37,7 @@ QString ownAddress(const Settings& settings)
 {
     // The program's start waits for this fetch, so it is bounded as a whole.
     const QString page = net::fetchPage(
-        settings.makerHost, QStringLiteral("/ip/data/"), { .totalLimitMs = kOwnAddressLimitMs });
+        settings.makerHost, QStringLiteral("/ip/data/"), { .wholeDeadlineMs = kOwnAddressDeadlineMs });
     const QString text = shownPart(sentenceOrPage(page, u"您的IP是：", u"</div>"));
     const std::array<QStringView, 1> tail { u"\t</div>" };
     return removeLiterals(replaceAll(text, u"&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;", u"\r\n"), tail);

@@ -11,9 +11,9 @@ namespace marovia::lookups {
 // The service's sentence about the caller's own address, from "您的IP是：" to its
 // "</div>" (or the whole page when the sentence is missing), its field gaps turned
 // into line breaks. Never raises: a failure gives an empty text.
-// The fetch takes at most kOwnAddressLimitMs in all, name lookup included.
+// The fetch takes at most kOwnAddressDeadlineMs in all, name lookup included.
 QString OwnAddressAnswer(const Settings& settings);
-inline constexpr int kOwnAddressLimitMs = 5000;
+inline constexpr int kOwnAddressDeadlineMs = 5000;
 
 // The service's sentence about the address or domain in text (every "http://" removed),
 // cleaned for display; "查询失败 !" when the service cannot place it. Never raises: a

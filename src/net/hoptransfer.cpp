@@ -17,7 +17,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -102,9 +101,13 @@ private:
     void onEncrypted();
     void sendRequest();
     void armAnswerDeadline();
+    void startReadTimeout();
+    void stopConnectLimit();
+    void rearm();
+    void onTimer();
     void onReadyRead();
     void readTunnel();
-    void onReadWaitOver();
+    void onReadTimeout();
     void onSocketError(QAbstractSocket::SocketError error);
     void onClosed();
     QString host() const { return QString::fromLatin1(request_.host); }
@@ -124,32 +127,25 @@ private:
     std::optional<ProxyHandshake> tunnel_;
     std::unique_ptr<QTcpSocket> socket_;
     QString tlsComplaint_;
-    QTimer connectLimit_;
-    QTimer readWait_;
-    QTimer answerDeadline_;
-    QTimer wholeLimit_;
+    // The bounds that run, Forever while one does not; one timer is armed for the nearest.
+    QDeadlineTimer connectBy_ { QDeadlineTimer::Forever };
+    QDeadlineTimer readBy_ { QDeadlineTimer::Forever };
+    QDeadlineTimer answerBy_ { QDeadlineTimer::Forever };
+    QDeadlineTimer wholeBy_ { QDeadlineTimer::Forever };
+    QTimer timer_;
     bool sent_ = false;
     AnswerReader reader_;
     bool finished_ = false;
     std::optional<FetchError> failure_;
 };
 
-void startSingleShot(QTimer& timer, qint64 ms, std::function<void()> onTimeout)
-{
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &timer, std::move(onTimeout));
-    timer.start(int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
-}
-
 Transfer::Transfer(const HopRequest& request)
     : request_(request)
     , reader_(request.maxBodyBytes)
 {
-    readWait_.setSingleShot(true);
-    readWait_.setTimerType(Qt::PreciseTimer);
-    readWait_.setInterval(request.readWaitMs);
-    QObject::connect(&readWait_, &QTimer::timeout, &readWait_, [this] { onReadWaitOver(); });
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { onTimer(); });
 }
 
 HopAnswer Transfer::run()
@@ -181,10 +177,7 @@ HopAnswer Transfer::run()
 
 void Transfer::start()
 {
-    if (!request_.wholeLimit.isForever()) {
-        startSingleShot(wholeLimit_, request_.wholeLimit.remainingTime(),
-            [this] { fail(FetchFailure::Deadline, QString::number(request_.wholeLimitMs)); });
-    }
+    wholeBy_ = request_.wholeDeadline;
     // A hop after a redirect runs under what is left of the fetch's deadline, its
     // connect and handshakes included.
     if (request_.answerDeadline && !request_.answerDeadline->isForever())
@@ -195,12 +188,8 @@ void Transfer::start()
         return;
     }
     const bool throughProxy = proxy_.kind != ProxyChoice::Kind::None;
-    startSingleShot(connectLimit_, kConnectLimitMs, [this, throughProxy] {
-        if (throughProxy)
-            failProxy(QStringLiteral("连接代理服务器 %1 超时").arg(proxy_.displayName()));
-        else
-            fail(FetchFailure::ConnectLimit, host());
-    });
+    connectBy_ = QDeadlineTimer(kConnectLimitMs, Qt::PreciseTimer);
+    rearm();
     if (request_.tls && !QSslSocket::supportsSsl()) {
         fail(FetchFailure::Tls, QStringLiteral("TLS is not available on this system"));
         return;
@@ -256,11 +245,11 @@ void Transfer::onConnected()
 {
     if (finished_)
         return;
-    connectLimit_.stop();
+    stopConnectLimit();
     if (tunnel_)
         openTunnel();
     else if (request_.tls)
-        readWait_.start(); // the server's part of the handshake is waited for as data is
+        startReadTimeout(); // the server's part of the handshake is waited for as data is
     else
         sendRequest();
 }
@@ -275,13 +264,13 @@ void Transfer::openTunnel()
     socket_->write(opening);
     socket_->flush();
     // The proxy's answer is waited for as any data is.
-    readWait_.start();
+    startReadTimeout();
 }
 
 void Transfer::startTls()
 {
     static_cast<QSslSocket*>(socket_.get())->startClientEncryption();
-    readWait_.start();
+    startReadTimeout();
 }
 
 void Transfer::onEncrypted()
@@ -303,14 +292,14 @@ void Transfer::sendRequest()
 {
     if (finished_ || sent_)
         return;
-    connectLimit_.stop();
+    stopConnectLimit();
     sent_ = true;
     socket_->write(requestBytes(request_, absoluteForm_,
         absoluteForm_ && proxy_.hasCredentials() ? basicProxyAuthorization(proxy_) : QByteArray()));
     // Out now rather than on the next turn of the event loop.
     socket_->flush();
     // The request has gone out: the first wait for data starts now.
-    readWait_.start();
+    startReadTimeout();
     if (request_.answerDeadline && request_.answerDeadline->isForever()) {
         *request_.answerDeadline = QDeadlineTimer(request_.answerDeadlineMs, Qt::PreciseTimer);
         armAnswerDeadline();
@@ -319,8 +308,51 @@ void Transfer::sendRequest()
 
 void Transfer::armAnswerDeadline()
 {
-    startSingleShot(answerDeadline_, request_.answerDeadline->remainingTime(),
-        [this] { fail(FetchFailure::Deadline, QString::number(request_.answerDeadlineMs)); });
+    answerBy_ = *request_.answerDeadline;
+    rearm();
+}
+
+void Transfer::startReadTimeout()
+{
+    readBy_ = QDeadlineTimer(request_.readTimeoutMs, Qt::PreciseTimer);
+    rearm();
+}
+
+void Transfer::stopConnectLimit()
+{
+    connectBy_ = QDeadlineTimer(QDeadlineTimer::Forever);
+    rearm();
+}
+
+void Transfer::rearm()
+{
+    if (finished_)
+        return;
+    qint64 nearest = -1;
+    for (const QDeadlineTimer* bound : { &wholeBy_, &answerBy_, &connectBy_, &readBy_ }) {
+        if (!bound->isForever())
+            nearest = nearest < 0 ? bound->remainingTime() : std::min(nearest, bound->remainingTime());
+    }
+    if (nearest < 0)
+        timer_.stop();
+    else
+        timer_.start(int(std::clamp<qint64>(nearest, 0, std::numeric_limits<int>::max())));
+}
+
+void Transfer::onTimer()
+{
+    if (wholeBy_.hasExpired())
+        fail(FetchFailure::Deadline, QString::number(request_.wholeDeadlineMs));
+    else if (answerBy_.hasExpired())
+        fail(FetchFailure::Deadline, QString::number(request_.answerDeadlineMs));
+    else if (connectBy_.hasExpired() && proxy_.kind != ProxyChoice::Kind::None)
+        failProxy(QStringLiteral("连接代理服务器 %1 超时").arg(proxy_.displayName()));
+    else if (connectBy_.hasExpired())
+        fail(FetchFailure::ConnectLimit, host());
+    else if (readBy_.hasExpired())
+        onReadTimeout();
+    else
+        rearm(); // woken a little early
 }
 
 void Transfer::onReadyRead()
@@ -334,7 +366,7 @@ void Transfer::onReadyRead()
         if (piece.isEmpty())
             return;
         // Each arrival starts a new wait for the next piece.
-        readWait_.start();
+        startReadTimeout();
         if (!reader_.feed(piece))
             fail(*reader_.failure());
         else if (reader_.done())
@@ -349,7 +381,7 @@ void Transfer::readTunnel()
         fail(*tunnel_->failure());
         return;
     }
-    readWait_.start();
+    startReadTimeout();
     if (!reply.isEmpty()) {
         socket_->write(reply);
         socket_->flush();
@@ -362,12 +394,12 @@ void Transfer::readTunnel()
         sendRequest();
 }
 
-void Transfer::onReadWaitOver()
+void Transfer::onReadTimeout()
 {
     if (talkingToProxy())
         failProxy(QStringLiteral("代理服务器 %1 没有应答").arg(proxy_.displayName()));
     else
-        fail(FetchFailure::ReadTimeout, QString::number(request_.readWaitMs));
+        fail(FetchFailure::ReadTimeout, QString::number(request_.readTimeoutMs));
 }
 
 void Transfer::onSocketError(QAbstractSocket::SocketError error)
@@ -444,10 +476,7 @@ void Transfer::fail(const FetchError& error)
 void Transfer::finish()
 {
     finished_ = true;
-    connectLimit_.stop();
-    readWait_.stop();
-    answerDeadline_.stop();
-    wholeLimit_.stop();
+    timer_.stop();
     if (socket_) {
         socket_->disconnect();
         socket_->abort();

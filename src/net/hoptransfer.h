@@ -18,14 +18,14 @@ struct HopRequest {
     QByteArray authority; // the Host line: "host" or "host:port"
     QByteArray target; // request target, already fit for the request line
     bool sendUserAgent = true;
-    int readWaitMs = 0; // bound of one wait for data
+    int readTimeoutMs = 0; // bound of one wait for data
     qsizetype maxBodyBytes = 0;
     // From the first request sent to the end of the last body; armed by the first hop.
     QDeadlineTimer* answerDeadline = nullptr;
     int answerDeadlineMs = 0;
     // From the start of the fetch, connecting included; Forever when unbounded.
-    QDeadlineTimer wholeLimit = QDeadlineTimer(QDeadlineTimer::Forever);
-    int wholeLimitMs = 0;
+    QDeadlineTimer wholeDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    int wholeDeadlineMs = 0;
     // Set for a POST (net/postfetch): the body's type and the body; a GET otherwise.
     QByteArray postContentType;
     QByteArray postBody;

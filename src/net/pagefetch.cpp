@@ -30,12 +30,12 @@ bool standsInTarget(char c)
     return c != '\0' && QByteArrayView("-._~!$&'()*+,;=:@/?%").contains(c);
 }
 
-struct Limits {
+struct Deadlines {
     QDeadlineTimer answerDeadline { QDeadlineTimer::Forever };
-    QDeadlineTimer wholeLimit { QDeadlineTimer::Forever };
+    QDeadlineTimer wholeDeadline { QDeadlineTimer::Forever };
 };
 
-detail::HopRequest hopRequest(const Address& address, const FetchOptions& options, Limits& limits)
+detail::HopRequest hopRequest(const Address& address, const FetchOptions& options, Deadlines& deadlines)
 {
     detail::HopRequest request;
     request.tls = address.tls;
@@ -44,24 +44,24 @@ detail::HopRequest hopRequest(const Address& address, const FetchOptions& option
     request.authority = address.authority;
     request.target = address.target;
     request.sendUserAgent = options.sendUserAgent;
-    request.readWaitMs
+    request.readTimeoutMs
         = options.readTimeoutMs.value_or(0) > 0 ? *options.readTimeoutMs : unboundedWaitLimitMs;
     request.maxBodyBytes = kMaxBodyBytes;
-    request.answerDeadline = &limits.answerDeadline;
-    request.answerDeadlineMs = options.deadlineMs;
-    request.wholeLimit = limits.wholeLimit;
-    request.wholeLimitMs = options.totalLimitMs.value_or(0);
+    request.answerDeadline = &deadlines.answerDeadline;
+    request.answerDeadlineMs = options.answerDeadlineMs;
+    request.wholeDeadline = deadlines.wholeDeadline;
+    request.wholeDeadlineMs = options.wholeDeadlineMs.value_or(0);
     return request;
 }
 
 FetchedBody fetchHops(const QString& host, const QString& target, const FetchOptions& options)
 {
     Address address = startAddress(host, target);
-    Limits limits;
-    if (options.totalLimitMs)
-        limits.wholeLimit = QDeadlineTimer(*options.totalLimitMs, Qt::PreciseTimer);
+    Deadlines deadlines;
+    if (options.wholeDeadlineMs)
+        deadlines.wholeDeadline = QDeadlineTimer(*options.wholeDeadlineMs, Qt::PreciseTimer);
     for (int redirects = 0;;) {
-        detail::HopAnswer answer = detail::runHop(hopRequest(address, options, limits));
+        detail::HopAnswer answer = detail::runHop(hopRequest(address, options, deadlines));
         if (!answer.redirect)
             return { std::move(answer.body), std::move(answer.contentType), std::nullopt };
         if (!options.followRedirects) {

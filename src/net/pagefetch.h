@@ -37,8 +37,8 @@ struct FetchOptions {
     std::optional<int> readTimeoutMs {}; // bound of one wait for data; none: kUnboundedWaitLimitMs
     bool followRedirects = false;
     Decoding decoding = Decoding::CodePage;
-    int deadlineMs = kAnswerDeadlineMs; // from the request sent to the end of the body
-    std::optional<int> totalLimitMs {}; // the whole fetch, name lookup and connect included
+    int answerDeadlineMs = kAnswerDeadlineMs; // from the request sent to the end of the body
+    std::optional<int> wholeDeadlineMs {}; // the whole fetch, name lookup and connect included
 };
 
 // Every outcome other than a 2xx answer (or the redirect limit reached while

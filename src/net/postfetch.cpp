@@ -31,8 +31,8 @@ PostedAnswer postBytes(
     request.answerDeadline = &answerDeadline;
     request.answerDeadlineMs = options.deadlineMs;
     if (options.totalLimitMs) {
-        request.wholeLimit = QDeadlineTimer(*options.totalLimitMs, Qt::PreciseTimer);
-        request.wholeLimitMs = *options.totalLimitMs;
+        request.wholeDeadline = QDeadlineTimer(*options.totalLimitMs, Qt::PreciseTimer);
+        request.wholeDeadlineMs = *options.totalLimitMs;
     }
     request.postContentType = contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType;
     request.postBody = body;

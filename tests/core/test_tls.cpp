@@ -186,7 +186,7 @@ TEST_F(TlsTest, ATrickleEndsAtTheOverallDeadline)
     for (int piece = 0; piece < 100; ++piece)
         reply.wait(100).send("x");
     plain.enqueue(reply.close());
-    const FetchOptions options { .deadlineMs = 600 };
+    const FetchOptions options { .answerDeadlineMs = 600 };
     QElapsedTimer clock;
     clock.start();
     const std::optional<FetchError> error = failureOf(plain.hostPort(), options);
@@ -206,7 +206,7 @@ TEST_F(TlsTest, TheDeadlineCoversEveryHopOfTheFetch)
                 + "\r\nContent-Length: 0\r\n\r\n")
             .close();
     });
-    const FetchOptions options { .followRedirects = true, .deadlineMs = 500 };
+    const FetchOptions options { .followRedirects = true, .answerDeadlineMs = 500 };
     const std::optional<FetchError> error = failureOf(plain.hostPort(), options);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), FetchFailure::Deadline);
@@ -240,7 +240,8 @@ TEST_P(TlsSilentHop, EndsWithinTheFetchsOwnLimits)
 INSTANTIATE_TEST_SUITE_P(Bounds, TlsSilentHop,
     ::testing::Values(SilentHopRow { "read_time_out", { .readTimeoutMs = 400, .followRedirects = true },
                           FetchFailure::ReadTimeout },
-        SilentHopRow { "deadline", { .followRedirects = true, .deadlineMs = 700 }, FetchFailure::Deadline }),
+        SilentHopRow {
+            "deadline", { .followRedirects = true, .answerDeadlineMs = 700 }, FetchFailure::Deadline }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TlsTest, TheOwnAddressStartUpFetchGivesUpAfterFiveSeconds)
