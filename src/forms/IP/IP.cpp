@@ -41,8 +41,7 @@ TfrmIP::TfrmIP(const AppContext& context, QWidget* parent)
 
 void TfrmIP::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmIP>();
-    ui->setupUi(clientArea());
+    ui.setUp();
     // Only a click removes the prompt, so it is seen on the edit's mouse events rather
     // than on its focus.
     onClick(ui->txtIP, [this] { guarded([this] { txtIPClick(); }); });
@@ -61,14 +60,12 @@ void TfrmIP::FormCreate()
 
 void TfrmIP::txtIPClick()
 {
-    ensureBuilt();
     if (ui->txtIP->text() == kPrompt)
         ui->txtIP->clear();
 }
 
 void TfrmIP::btnCXClick()
 {
-    ensureBuilt();
     setMemoText(QStringLiteral("正在查询..."));
     const QString answer = lookups::IpLookup(context_.settings, ui->txtIP->text());
     setMemoText(answer);

@@ -37,8 +37,7 @@ TfrmJilu::TfrmJilu(const AppContext& context, QWidget* parent)
 
 void TfrmJilu::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmJilu>();
-    ui->setupUi(clientArea());
+    ui.setUp();
 
     ui->sgLishi->setGridSize(13, 21);
     ui->sgLishi->setDefaultColWidth(85);
@@ -75,7 +74,6 @@ TfrmJilu::~TfrmJilu() = default;
 
 void TfrmJilu::FormCreate()
 {
-    ensureBuilt();
     const QString sitesList = context_.dataFolder.sitesListPath();
     if (QFileInfo::exists(sitesList))
         ui->urlList->addItems(text::readLines(sitesList));
@@ -85,7 +83,6 @@ void TfrmJilu::FormCreate()
 // The grid keeps the history it shows; only the list is read again.
 void TfrmJilu::FormActivate()
 {
-    ensureBuilt();
     const QSignalBlocker blocker(ui->urlList);
     ui->urlList->clear();
     selectedAtPress_ = nullptr;
@@ -94,7 +91,6 @@ void TfrmJilu::FormActivate()
 
 void TfrmJilu::clearStringGrid()
 {
-    ensureBuilt();
     for (int row = 1; row <= data::kHistoryLength; ++row)
         for (int col = 1; col <= data::kRecordFieldCount; ++col)
             ui->sgLishi->setCells(col, row, QString());
@@ -104,7 +100,6 @@ void TfrmJilu::clearStringGrid()
 // name (a history whose newest line is empty would otherwise leave the rows below it).
 void TfrmJilu::urlListListBoxClick()
 {
-    ensureBuilt();
     clearStringGrid();
     shownSite_.clear();
     shownLines_.clear();
@@ -121,7 +116,6 @@ void TfrmJilu::urlListListBoxClick()
 
 void TfrmJilu::selectSite(const QString& site)
 {
-    ensureBuilt();
     const QList<QListWidgetItem*> found = ui->urlList->findItems(site, Qt::MatchExactly);
     if (!found.isEmpty() && ui->urlList->currentItem() != found.first())
         ui->urlList->setCurrentItem(found.first());
@@ -201,7 +195,6 @@ void TfrmJilu::fitClientTo(QSize room)
 
 void TfrmJilu::chushihua()
 {
-    ensureBuilt();
     struct Column {
         int width;
         const char16_t* header;

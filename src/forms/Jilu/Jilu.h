@@ -65,7 +65,7 @@ private:
     QString askFileName(const QString& caption, const QString& name, const QString& filter);
 
     const AppContext& context_;
-    std::unique_ptr<Ui::TfrmJilu> ui;
+    LazyForm<Ui::TfrmJilu> ui { this };
     bool placed_ = false;
     QString shownSite_;
     QStringList shownLines_; // newest first, as the grid shows them

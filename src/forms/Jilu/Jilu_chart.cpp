@@ -92,7 +92,6 @@ void TfrmJilu::btnExportCsvClick()
 
 void TfrmJilu::btnSaveChartClick()
 {
-    ensureBuilt();
     ui->tabs->setCurrentIndex(ChartTab);
     if (!chart_)
         return;

@@ -53,8 +53,7 @@ TfrmManiSite::TfrmManiSite(const AppContext& context, QWidget* parent)
 
 void TfrmManiSite::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmManiSite>();
-    ui->setupUi(clientArea());
+    ui.setUp();
     connect(ui->brnSave, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnSaveClick));
     connect(ui->brnCanc, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnCancClick));
     connect(ui->btnQueryAll, &QPushButton::clicked, this, handler(this, &TfrmManiSite::btnQueryAllClick));
@@ -74,7 +73,6 @@ void TfrmManiSite::FormCreate()
 
 QString TfrmManiSite::memoText()
 {
-    ensureBuilt();
     return ui->MoUrl->toPlainText().replace(QLatin1Char('\n'), kFileLineBreak);
 }
 
@@ -91,7 +89,6 @@ void TfrmManiSite::setMemoText(const QString& text)
 // The empty lines go first, from the box itself; a failed write leaves the window open.
 void TfrmManiSite::brnSaveClick()
 {
-    ensureBuilt();
     const QString plain = ui->MoUrl->toPlainText();
     const QString cleaned = withoutEmptyLines(plain);
     if (cleaned != plain)

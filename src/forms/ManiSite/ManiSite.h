@@ -39,7 +39,7 @@ private:
     void placeCentred();
 
     const AppContext& context_;
-    std::unique_ptr<Ui::TfrmManiSite> ui;
+    LazyForm<Ui::TfrmManiSite> ui { this };
     // The sites list as read at the start, until the box exists.
     QString memoBeforeBuilt_;
     bool placed_ = false;

@@ -31,8 +31,7 @@ TfrmAbout::TfrmAbout(const AppContext& context, QWidget* parent)
 
 void TfrmAbout::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmAbout>();
-    ui->setupUi(clientArea());
+    ui.setUp();
     ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
     onClick(
         ui->bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); },

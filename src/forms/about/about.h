@@ -30,7 +30,7 @@ protected:
 
 private:
     const AppContext& context_;
-    std::unique_ptr<Ui::TfrmAbout> ui;
+    LazyForm<Ui::TfrmAbout> ui { this };
 };
 
 extern TfrmAbout* frmAbout;

@@ -4,12 +4,14 @@
 // window's face, which carries the skin's style sheet. A window is skinned when it is
 // first shown, or earlier where it asks for it: a window that stays hidden costs the
 // start nothing to skin. A window may likewise build its controls only when it is first
-// shown or asked for them (buildForm), so that the side windows the start creates hidden
-// cost it no more than their frames.
+// shown or one of them is first used (buildForm, LazyForm), so that the side windows the
+// start creates hidden cost it no more than their frames.
 
 #include "common/captionbar.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class QScrollArea;
 
@@ -31,8 +33,8 @@ public:
     // itself to its text (a long host name in a link label) runs past it.
     void growClientToControls(int margin);
 
-    // Builds the window's controls, once: buildForm() runs. Skinning or showing the window
-    // does it first.
+    // Builds the window's controls now, once: buildForm() runs. The first use of a control
+    // through the window's LazyForm, skinning or showing the window does it too.
     void ensureBuilt();
     bool isBuilt() const { return built_; }
 
@@ -80,6 +82,40 @@ private:
     bool rolledUp_ = false;
     bool built_ = false;
     bool skinned_ = false;
+};
+
+// A window's Designer form whose controls are made on their first use: reaching any of
+// them through it builds the window (buildForm) first, so no method of the window has to.
+template <typename Form> class LazyForm {
+public:
+    explicit LazyForm(SkinWindow* window)
+        : window_(window)
+    {
+    }
+
+    Form* operator->() const { return &get(); }
+    Form& get() const
+    {
+        window_->ensureBuilt();
+        return *form_;
+    }
+    // True once the controls exist; asking builds nothing.
+    explicit operator bool() const { return form_ != nullptr; }
+
+    // For buildForm: makes the controls in the window's client area.
+    Form& setUp()
+    {
+        form_ = Owned(new Form, [](Form* form) { delete form; });
+        form_->setupUi(window_->clientArea());
+        return *form_;
+    }
+
+private:
+    // The deleter comes with the form, so the window's header needs only its name.
+    using Owned = std::unique_ptr<Form, void (*)(Form*)>;
+
+    SkinWindow* window_;
+    Owned form_ { nullptr, nullptr };
 };
 
 // Widens and heightens every label below root that shows text to at least its size hint,

@@ -31,8 +31,7 @@ TfrmUpdate::TfrmUpdate(const AppContext& context, QWidget* parent)
 
 void TfrmUpdate::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmUpdate>();
-    ui->setupUi(clientArea());
+    ui.setUp();
     ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
     onClick(
         ui->bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); },

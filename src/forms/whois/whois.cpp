@@ -35,8 +35,7 @@ TfrmWhois::TfrmWhois(const AppContext& context, QWidget* parent)
 
 void TfrmWhois::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmWhois>();
-    ui->setupUi(clientArea());
+    ui.setUp();
     ui->txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
     connect(ui->btnCX, &QPushButton::clicked, this, handler(this, &TfrmWhois::btnCXClick));
     pressOnEnter(this, ui->btnCX);
@@ -56,7 +55,6 @@ void TfrmWhois::showEvent(QShowEvent* event)
 
 void TfrmWhois::FormShow()
 {
-    ensureBuilt();
     // Emptying and filling the list would replace the typed text, so it is put back.
     const QString typed = ui->txtUrl->currentText();
     ui->txtUrl->clear();
@@ -68,7 +66,6 @@ void TfrmWhois::FormShow()
 
 void TfrmWhois::btnCXClick()
 {
-    ensureBuilt();
     setMemoText(QStringLiteral("\r\n正在查询......"));
     const QString record = lookups::WhoisLookup(context_.settings, ui->txtUrl->currentText());
     setMemoText(record);
