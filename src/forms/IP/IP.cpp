@@ -36,6 +36,7 @@ TfrmIP::TfrmIP(const AppContext& context, QWidget* parent)
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" IP地址查询"));
     setClientSize(282, 204);
+    setPlacement(centredOnScreen(), PlaceWhen::EveryShowing);
     guarded([this] { FormCreate(); });
 }
 
@@ -78,8 +79,6 @@ void TfrmIP::showEvent(QShowEvent* event)
         return;
     // The query button comes first in the tab order: typed text never lands on the prompt.
     ui->btnCX->setFocus();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(centredPlacement(screen->geometry(), frameGeometry().size()));
 }
 
 void TfrmIP::setMemoText(const QString& text)

@@ -33,6 +33,7 @@ TfrmJilu::TfrmJilu(const AppContext& context, QWidget* parent)
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 查询记录"));
     setClientSize(722, 505);
+    setPlacement(centredOnWorkArea(), PlaceWhen::FirstShowing);
 }
 
 void TfrmJilu::buildForm()
@@ -155,23 +156,6 @@ void TfrmJilu::showHistory(const QString& site)
         for (int k = 0; k < fields.size() && k < data::kRecordFieldCount; ++k)
             ui->sgLishi->setCells(k + 1, n + 1, fields[k]);
     }
-}
-
-void TfrmJilu::setVisible(bool visible)
-{
-    // Placed by its size once skinned, as it shows.
-    if (visible)
-        ensureSkinned();
-    if (visible && !placed_) {
-        placed_ = true;
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!testAttribute(Qt::WA_Moved) && screen) {
-            QRect frame(QPoint(), size());
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
-    SkinWindow::setVisible(visible);
 }
 
 // Too tall or too wide for the screen, the list, the grid and the chart give up the

@@ -48,9 +48,6 @@ public:
     // The chart, made the first time its tab is shown; null before, or without its module.
     HistoryChart* chart() const { return chart_; }
 
-    // Centred on the desktop the first time it is shown, where it was left afterwards.
-    void setVisible(bool visible) override;
-
 protected:
     void buildForm() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,7 +63,6 @@ private:
 
     const AppContext& context_;
     LazyForm<Ui::TfrmJilu> ui { this };
-    bool placed_ = false;
     QString shownSite_;
     QStringList shownLines_; // newest first, as the grid shows them
     QListWidgetItem* selectedAtPress_ = nullptr;

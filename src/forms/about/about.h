@@ -24,7 +24,6 @@ public:
 protected:
     void buildForm() override;
     // Each showing centres the window on the main window.
-    void showEvent(QShowEvent* event) override;
     // The labels size themselves to their text in the skin's fonts.
     void skinApplied() override;
 

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QScrollArea;
@@ -48,6 +49,15 @@ public:
     void setRolledUp(bool rolledUp);
     void toggleRollUp() { setRolledUp(!rolledUp_); }
 
+    // Where the window goes when it shows: the top-left corner the anchor gives for the
+    // frame's size, at its first showing only (and not when it was moved before that), or
+    // at every showing.
+    enum class PlaceWhen { FirstShowing, EveryShowing };
+    using Anchor = std::function<QPoint(QSize frame)>;
+    void setPlacement(Anchor anchor, PlaceWhen when);
+    // Moves the window where its anchor says, now.
+    void place();
+
     void setVisible(bool visible) override;
 
 protected:
@@ -82,7 +92,19 @@ private:
     bool rolledUp_ = false;
     bool built_ = false;
     bool skinned_ = false;
+    Anchor anchor_;
+    PlaceWhen placeWhen_ = PlaceWhen::FirstShowing;
+    bool shownOnce_ = false;
 };
+
+// Anchors: centred on the primary screen, on its area without panels, or on a window
+// (on the screen while there is none).
+SkinWindow::Anchor centredOnScreen();
+SkinWindow::Anchor centredOnWorkArea();
+SkinWindow::Anchor centredOn(std::function<const QWidget*()> window);
+
+// Shows the window, brings it to the front and gives it the focus.
+void bringToFront(QWidget* window);
 
 // A window's Designer form whose controls are made on their first use: reaching any of
 // them through it builds the window (buildForm) first, so no method of the window has to.

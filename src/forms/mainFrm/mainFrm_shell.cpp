@@ -107,11 +107,8 @@ void TfrmMain::StringGDDblClick()
 
 void TfrmMain::showWindow(QWidget* window)
 {
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    if (window)
+        bringToFront(window);
 }
 
 void TfrmMain::createTray()
@@ -172,9 +169,7 @@ void TfrmMain::N10Click()
 
 void TfrmMain::bsTrayIconDblClick()
 {
-    show();
-    raise();
-    activateWindow();
+    bringToFront(this);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

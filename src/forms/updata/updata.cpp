@@ -42,9 +42,15 @@ TfrmUpdate::~TfrmUpdate() = default;
 
 void TfrmUpdate::FormCreate()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(bottomRightPlacement(
-            screen->geometry().size(), frameGeometry().size(), QSize(kRightMargin, kBottomMargin)));
+    setPlacement(
+        [](QSize frame) {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            return screen
+                ? bottomRightPlacement(screen->geometry().size(), frame, QSize(kRightMargin, kBottomMargin))
+                : QPoint();
+        },
+        PlaceWhen::FirstShowing);
+    place();
 }
 
 void TfrmUpdate::skinApplied()

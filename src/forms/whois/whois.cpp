@@ -31,6 +31,7 @@ TfrmWhois::TfrmWhois(const AppContext& context, QWidget* parent)
     closeOnEscape(this);
     setWindowTitle(QStringLiteral("域名查询"));
     setClientSize(361, 405);
+    setPlacement(centredOnScreen(), PlaceWhen::EveryShowing);
 }
 
 void TfrmWhois::buildForm()
@@ -48,8 +49,6 @@ void TfrmWhois::showEvent(QShowEvent* event)
     SkinWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(centredPlacement(screen->geometry(), frameGeometry().size()));
     guarded([this] { FormShow(); });
 }
 
