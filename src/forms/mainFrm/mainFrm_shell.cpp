@@ -169,6 +169,7 @@ void TfrmMain::N10Click()
 
 void TfrmMain::bsTrayIconDblClick()
 {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     bringToFront(this);
 }
 
