@@ -47,8 +47,8 @@ net::FetchOptions SendOptions::defaultFetch()
 {
     net::FetchOptions fetch;
     fetch.readTimeoutMs = 15'000;
-    fetch.deadlineMs = 30'000;
-    fetch.totalLimitMs = 45'000;
+    fetch.answerDeadlineMs = 30'000;
+    fetch.wholeDeadlineMs = 45'000;
     return fetch;
 }
 

@@ -25,14 +25,14 @@ PostedAnswer postBytes(
     request.authority = address.authority;
     request.target = address.target;
     request.sendUserAgent = false;
-    request.readWaitMs
+    request.readTimeoutMs
         = options.readTimeoutMs.value_or(0) > 0 ? *options.readTimeoutMs : kUnboundedWaitLimitMs;
     request.maxBodyBytes = kMaxBodyBytes;
     request.answerDeadline = &answerDeadline;
-    request.answerDeadlineMs = options.deadlineMs;
-    if (options.totalLimitMs) {
-        request.wholeDeadline = QDeadlineTimer(*options.totalLimitMs, Qt::PreciseTimer);
-        request.wholeDeadlineMs = *options.totalLimitMs;
+    request.answerDeadlineMs = options.answerDeadlineMs;
+    if (options.wholeDeadlineMs) {
+        request.wholeDeadline = QDeadlineTimer(*options.wholeDeadlineMs, Qt::PreciseTimer);
+        request.wholeDeadlineMs = *options.wholeDeadlineMs;
     }
     request.postContentType = contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType;
     request.postBody = body;

@@ -415,15 +415,16 @@ TEST_F(MainWindowTest, CloseRequestHidesTheWindowWhenThereIsATray)
     EXPECT_TRUE(window->isVisible());
 }
 
-// "打开工具" restores a minimised window; a double click on the icon only shows it.
-TEST_F(MainWindowTest, TrayOpenRestoresAMinimisedWindowAndADoubleClickLeavesItMinimised)
+// "打开工具" and a double click on the icon both restore a minimised window.
+TEST_F(MainWindowTest, TrayOpenAndADoubleClickRestoreAMinimisedWindow)
 {
     makeDataFolder("");
     open();
     window->showMinimized();
     emit bsTrayIcon(*window)->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->isMinimized());
+    EXPECT_FALSE(window->isMinimized());
+    window->showMinimized();
     emit bsTrayIcon(*window)->activated(QSystemTrayIcon::Context);
     EXPECT_TRUE(window->isMinimized());
     trayItem(*window, "N6")->trigger();

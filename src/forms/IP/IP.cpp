@@ -36,13 +36,13 @@ TfrmIP::TfrmIP(const AppContext& context, QWidget* parent)
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" IP地址查询"));
     setClientSize(282, 204);
+    setPlacement(centredOnScreen(), PlaceWhen::EveryShowing);
     guarded([this] { FormCreate(); });
 }
 
 void TfrmIP::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmIP>();
-    ui->setupUi(clientArea());
+    ui.setUp();
     // Only a click removes the prompt, so it is seen on the edit's mouse events rather
     // than on its focus.
     onClick(ui->txtIP, [this] { guarded([this] { txtIPClick(); }); });
@@ -61,14 +61,12 @@ void TfrmIP::FormCreate()
 
 void TfrmIP::txtIPClick()
 {
-    ensureBuilt();
     if (ui->txtIP->text() == kPrompt)
         ui->txtIP->clear();
 }
 
 void TfrmIP::btnCXClick()
 {
-    ensureBuilt();
     setMemoText(QStringLiteral("正在查询..."));
     const QString answer = lookups::IpLookup(context_.settings, ui->txtIP->text());
     setMemoText(answer);
@@ -81,8 +79,6 @@ void TfrmIP::showEvent(QShowEvent* event)
         return;
     // The query button comes first in the tab order: typed text never lands on the prompt.
     ui->btnCX->setFocus();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(centredPlacement(screen->geometry(), frameGeometry().size()));
 }
 
 void TfrmIP::setMemoText(const QString& text)

@@ -33,7 +33,7 @@ private:
     void setMemoText(const QString& text);
 
     const AppContext& context_;
-    std::unique_ptr<Ui::TfrmIP> ui;
+    LazyForm<Ui::TfrmIP> ui { this };
     // The start-up fetch's answer, until the memo exists.
     QString memoBeforeBuilt_;
 };

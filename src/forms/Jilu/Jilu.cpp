@@ -34,12 +34,12 @@ TfrmJilu::TfrmJilu(const AppContext& context, QWidget* parent)
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 查询记录"));
     setClientSize(722, 505);
+    setPlacement(centredOnWorkArea(), PlaceWhen::FirstShowing);
 }
 
 void TfrmJilu::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmJilu>();
-    ui->setupUi(clientArea());
+    ui.setUp();
 
     ui->sgLishi->setGridSize(13, 21);
     ui->sgLishi->setDefaultColWidth(85);
@@ -76,7 +76,6 @@ TfrmJilu::~TfrmJilu() = default;
 
 void TfrmJilu::FormCreate()
 {
-    ensureBuilt();
     const QString sitesList = context_.dataFolder.sitesListPath();
     if (QFileInfo::exists(sitesList))
         ui->urlList->addItems(text::readLines(sitesList));
@@ -86,7 +85,6 @@ void TfrmJilu::FormCreate()
 // The grid keeps the history it shows; only the list is read again.
 void TfrmJilu::FormActivate()
 {
-    ensureBuilt();
     const QSignalBlocker blocker(ui->urlList);
     ui->urlList->clear();
     selectedAtPress_ = nullptr;
@@ -95,7 +93,6 @@ void TfrmJilu::FormActivate()
 
 void TfrmJilu::clearStringGrid()
 {
-    ensureBuilt();
     for (int row = 1; row <= data::kHistoryLength; ++row)
         for (int col = 1; col <= data::kRecordFieldCount; ++col) {
             ui->sgLishi->setCells(col, row, QString());
@@ -107,7 +104,6 @@ void TfrmJilu::clearStringGrid()
 // name (a history whose newest line is empty would otherwise leave the rows below it).
 void TfrmJilu::urlListListBoxClick()
 {
-    ensureBuilt();
     clearStringGrid();
     shownSite_.clear();
     shownLines_.clear();
@@ -124,7 +120,6 @@ void TfrmJilu::urlListListBoxClick()
 
 void TfrmJilu::selectSite(const QString& site)
 {
-    ensureBuilt();
     const QList<QListWidgetItem*> found = ui->urlList->findItems(site, Qt::MatchExactly);
     if (!found.isEmpty() && ui->urlList->currentItem() != found.first())
         ui->urlList->setCurrentItem(found.first());
@@ -171,23 +166,6 @@ void TfrmJilu::showHistory(const QString& site)
     }
 }
 
-void TfrmJilu::setVisible(bool visible)
-{
-    // Placed by its size once skinned, as it shows.
-    if (visible)
-        ensureSkinned();
-    if (visible && !placed_) {
-        placed_ = true;
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!testAttribute(Qt::WA_Moved) && screen) {
-            QRect frame(QPoint(), size());
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
-    SkinWindow::setVisible(visible);
-}
-
 // Too tall or too wide for the screen, the list, the grid and the chart give up the
 // difference; the grid then scrolls.
 void TfrmJilu::fitClientTo(QSize room)
@@ -209,7 +187,6 @@ void TfrmJilu::fitClientTo(QSize room)
 
 void TfrmJilu::chushihua()
 {
-    ensureBuilt();
     struct Column {
         int width;
         const char16_t* header;

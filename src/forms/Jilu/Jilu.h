@@ -49,9 +49,6 @@ public:
     // The chart, made the first time its tab is shown; null before, or without its module.
     HistoryChart* chart() const { return chart_; }
 
-    // Centred on the desktop the first time it is shown, where it was left afterwards.
-    void setVisible(bool visible) override;
-
 protected:
     void buildForm() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,8 +65,7 @@ private:
     QString askFileName(const QString& caption, const QString& name, const QString& filter);
 
     const AppContext& context_;
-    std::unique_ptr<Ui::TfrmJilu> ui;
-    bool placed_ = false;
+    LazyForm<Ui::TfrmJilu> ui { this };
     QString shownSite_;
     QStringList shownLines_; // newest first, as the grid shows them
     QListWidgetItem* selectedAtPress_ = nullptr;

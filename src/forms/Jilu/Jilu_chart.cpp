@@ -135,7 +135,6 @@ void TfrmJilu::showExportNote(const QString& text, const QString& path)
 
 void TfrmJilu::btnSaveChartClick()
 {
-    ensureBuilt();
     ui->tabs->setCurrentIndex(ChartTab);
     if (!chart_)
         return;

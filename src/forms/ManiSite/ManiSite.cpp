@@ -55,13 +55,13 @@ TfrmManiSite::TfrmManiSite(const AppContext& context, QWidget* parent)
     closeOnEscape(this);
     setWindowTitle(QStringLiteral("管理站点"));
     setClientSize(191, 330);
+    setPlacement([this](QSize frame) { return overMainWindow(frame); }, PlaceWhen::FirstShowing);
     guarded([this] { FormCreate(); });
 }
 
 void TfrmManiSite::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmManiSite>();
-    ui->setupUi(clientArea());
+    ui.setUp();
     connect(ui->brnSave, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnSaveClick));
     connect(ui->brnCanc, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnCancClick));
     connect(ui->btnQueryAll, &QPushButton::clicked, this, handler(this, &TfrmManiSite::btnQueryAllClick));
@@ -81,7 +81,6 @@ void TfrmManiSite::FormCreate()
 
 QString TfrmManiSite::memoText()
 {
-    ensureBuilt();
     return ui->MoUrl->toPlainText().replace(QLatin1Char('\n'), kFileLineBreak);
 }
 
@@ -98,7 +97,6 @@ void TfrmManiSite::setMemoText(const QString& text)
 // The empty lines go first, from the box itself; a failed write leaves the window open.
 void TfrmManiSite::brnSaveClick()
 {
-    ensureBuilt();
     const QString plain = ui->MoUrl->toPlainText();
     const QString cleaned = withoutEmptyLines(plain);
     if (cleaned != plain)
@@ -124,34 +122,26 @@ void TfrmManiSite::btnQueryAllClick()
 
 void TfrmManiSite::setVisible(bool visible)
 {
-    // Placed by its size once skinned, as it shows.
-    if (visible)
-        ensureSkinned();
-    if (visible && !placed_) {
-        placed_ = true;
-        if (!testAttribute(Qt::WA_Moved))
-            placeCentred();
-    }
     SkinWindow::setVisible(visible);
     // A save by mouse leaves the focus on its button; typing belongs in the box.
     if (visible)
         ui->MoUrl->setFocus();
 }
 
-void TfrmManiSite::placeCentred()
+QPoint TfrmManiSite::overMainWindow(QSize frameSize) const
 {
     const QScreen* screen = frmMain ? frmMain->screen() : QGuiApplication::primaryScreen();
     if (!screen)
-        return;
+        return pos();
     const QRect area = screen->availableGeometry();
-    QRect frame(QPoint(), size());
+    QRect frame(QPoint(), frameSize);
     frame.moveCenter(frmMain ? frmMain->frameGeometry().center() : area.center());
     // A main window near the screen's edge does not push the editor off the screen.
     frame.moveLeft(
         std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
     frame.moveTop(
         std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
-    move(frame.topLeft());
+    return frame.topLeft();
 }
 
 } // namespace marovia::forms

@@ -29,20 +29,20 @@ public:
     // Puts the text into the box; every line break (CR LF, CR, LF) becomes one.
     void setMemoText(const QString& text);
 
-    // Centred on the main window the first time it is shown, where it was left afterwards.
+    // Typing belongs in the box whenever it shows.
     void setVisible(bool visible) override;
 
 protected:
     void buildForm() override;
 
 private:
-    void placeCentred();
+    // Centred on the main window the first time it is shown, inside its screen.
+    QPoint overMainWindow(QSize frame) const;
 
     const AppContext& context_;
-    std::unique_ptr<Ui::TfrmManiSite> ui;
+    LazyForm<Ui::TfrmManiSite> ui { this };
     // The sites list as read at the start, until the box exists.
     QString memoBeforeBuilt_;
-    bool placed_ = false;
     // Told once per run that the list had to be saved as UTF-8.
     bool toldOfUtf8_ = false;
 };

@@ -27,12 +27,12 @@ TfrmAbout::TfrmAbout(const AppContext& context, QWidget* parent)
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 关于软件"));
     setClientSize(238, 150);
+    setPlacement(centredOn([] { return frmMain; }), PlaceWhen::EveryShowing);
 }
 
 void TfrmAbout::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmAbout>();
-    ui->setupUi(clientArea());
+    ui.setUp();
     ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
     onClick(
         ui->bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); },
@@ -50,21 +50,6 @@ void TfrmAbout::skinApplied()
 void TfrmAbout::bsSkinLinkLabel1Click()
 {
     openInBrowser(this, context_.settings.makerAddress());
-}
-
-void TfrmAbout::showEvent(QShowEvent* event)
-{
-    SkinWindow::showEvent(event);
-    if (event->spontaneous())
-        return;
-    // Without a main window the screen stands in for it.
-    QRect area;
-    if (frmMain)
-        area = frmMain->frameGeometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->geometry();
-    if (area.isValid())
-        move(centredPlacement(area, frameGeometry().size()));
 }
 
 } // namespace marovia::forms

@@ -24,13 +24,12 @@ public:
 protected:
     void buildForm() override;
     // Each showing centres the window on the main window.
-    void showEvent(QShowEvent* event) override;
     // The labels size themselves to their text in the skin's fonts.
     void skinApplied() override;
 
 private:
     const AppContext& context_;
-    std::unique_ptr<Ui::TfrmAbout> ui;
+    LazyForm<Ui::TfrmAbout> ui { this };
 };
 
 extern TfrmAbout* frmAbout;

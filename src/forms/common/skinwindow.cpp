@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace marovia::forms {
 
 SkinWindow::SkinWindow(CaptionBar::Elements elements, QWidget* parent)
@@ -59,10 +61,29 @@ void SkinWindow::ensureSkinned()
     skinApplied();
 }
 
+void SkinWindow::setPlacement(Anchor anchor, PlaceWhen when)
+{
+    anchor_ = std::move(anchor);
+    placeWhen_ = when;
+}
+
+void SkinWindow::place()
+{
+    if (anchor_)
+        move(anchor_(frameGeometry().size()));
+}
+
+// Placed by its size once skinned, as it shows.
 void SkinWindow::setVisible(bool visible)
 {
+    const bool showing = visible && !isVisible();
     if (visible)
         ensureSkinned();
+    if (showing) {
+        const bool first = !std::exchange(shownOnce_, true);
+        if (placeWhen_ == PlaceWhen::EveryShowing || (first && !testAttribute(Qt::WA_Moved)))
+            place();
+    }
     QWidget::setVisible(visible);
 }
 
@@ -157,6 +178,41 @@ void SkinWindow::fitClientTo(QSize room)
     }
     scroller_->setMaximumSize(room);
     applyFixedSize();
+}
+
+namespace {
+SkinWindow::Anchor centredOnArea(QRect (QScreen::*area)() const)
+{
+    return [area](QSize frame) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? centredPlacement((screen->*area)(), frame) : QPoint();
+    };
+}
+} // namespace
+
+SkinWindow::Anchor centredOnScreen()
+{
+    return centredOnArea(&QScreen::geometry);
+}
+
+SkinWindow::Anchor centredOnWorkArea()
+{
+    return centredOnArea(&QScreen::availableGeometry);
+}
+
+SkinWindow::Anchor centredOn(std::function<const QWidget*()> window)
+{
+    return [window = std::move(window), screen = centredOnScreen()](QSize frame) {
+        const QWidget* over = window();
+        return over ? centredPlacement(over->frameGeometry(), frame) : screen(frame);
+    };
+}
+
+void bringToFront(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void growLabelsToText(QWidget* root)

@@ -107,11 +107,8 @@ void TfrmMain::StringGDDblClick()
 
 void TfrmMain::showWindow(QWidget* window)
 {
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    if (window)
+        bringToFront(window);
 }
 
 void TfrmMain::createTray()
@@ -178,9 +175,8 @@ void TfrmMain::N10Click()
 
 void TfrmMain::bsTrayIconDblClick()
 {
-    show();
-    raise();
-    activateWindow();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    bringToFront(this);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -31,8 +31,7 @@ TfrmUpdate::TfrmUpdate(const AppContext& context, QWidget* parent)
 
 void TfrmUpdate::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmUpdate>();
-    ui->setupUi(clientArea());
+    ui.setUp();
     ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
     onClick(
         ui->bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); },
@@ -43,9 +42,15 @@ TfrmUpdate::~TfrmUpdate() = default;
 
 void TfrmUpdate::FormCreate()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(bottomRightPlacement(
-            screen->geometry().size(), frameGeometry().size(), QSize(kRightMargin, kBottomMargin)));
+    setPlacement(
+        [](QSize frame) {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            return screen
+                ? bottomRightPlacement(screen->geometry().size(), frame, QSize(kRightMargin, kBottomMargin))
+                : QPoint();
+        },
+        PlaceWhen::FirstShowing);
+    place();
 }
 
 void TfrmUpdate::skinApplied()

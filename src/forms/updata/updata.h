@@ -36,7 +36,7 @@ protected:
 
 private:
     const AppContext& context_;
-    std::unique_ptr<Ui::TfrmUpdate> ui;
+    LazyForm<Ui::TfrmUpdate> ui { this };
 };
 
 extern TfrmUpdate* frmUpdate;

@@ -31,12 +31,12 @@ TfrmWhois::TfrmWhois(const AppContext& context, QWidget* parent)
     closeOnEscape(this);
     setWindowTitle(QStringLiteral("域名查询"));
     setClientSize(361, 405);
+    setPlacement(centredOnScreen(), PlaceWhen::EveryShowing);
 }
 
 void TfrmWhois::buildForm()
 {
-    ui = std::make_unique<Ui::TfrmWhois>();
-    ui->setupUi(clientArea());
+    ui.setUp();
     ui->txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
     connect(ui->btnCX, &QPushButton::clicked, this, handler(this, &TfrmWhois::btnCXClick));
     pressOnEnter(this, ui->btnCX);
@@ -49,14 +49,11 @@ void TfrmWhois::showEvent(QShowEvent* event)
     SkinWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(centredPlacement(screen->geometry(), frameGeometry().size()));
     guarded([this] { FormShow(); });
 }
 
 void TfrmWhois::FormShow()
 {
-    ensureBuilt();
     // Emptying and filling the list would replace the typed text, so it is put back.
     const QString typed = ui->txtUrl->currentText();
     ui->txtUrl->clear();
@@ -68,7 +65,6 @@ void TfrmWhois::FormShow()
 
 void TfrmWhois::btnCXClick()
 {
-    ensureBuilt();
     setMemoText(QStringLiteral("\r\n正在查询......"));
     const QString record = lookups::WhoisLookup(context_.settings, ui->txtUrl->currentText());
     setMemoText(record);

@@ -39,7 +39,7 @@ private:
     void setMemoText(const QString& text);
 
     const AppContext& context_;
-    std::unique_ptr<Ui::TfrmWhois> ui;
+    LazyForm<Ui::TfrmWhois> ui { this };
 };
 
 extern TfrmWhois* frmWhois;
