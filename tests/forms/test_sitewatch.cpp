@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,6 +257,27 @@ TEST_F(SiteWatchTest, TheTrayMenuOpensTheLastSummary)
     btnHistory(*watch().summaryWindow())->click();
     ASSERT_NE(urlList(*frmJilu)->currentItem(), nullptr);
     EXPECT_EQ(urlList(*frmJilu)->currentItem()->text(), "cd.test");
+}
+
+// A batch in which many sites failed names them all: the window grows, nothing is cut off.
+TEST_F(SiteWatchTest, TheSummaryWindowFitsALongListOfSites)
+{
+    QStringList sites;
+    for (int i = 1; i <= 12; ++i)
+        sites << QStringLiteral("www.site-number-%1.example.com.cn").arg(i);
+    TfrmBatchSummary* summary = watch().summaryWindow();
+    summary->showSummary(
+        QStringLiteral("已查询 12 个站点。\n没有站点的数值有明显变化。\n12 个站点全部查询失败：")
+        + sites.join(QStringLiteral("，")));
+    QLabel* label = lblSummary(*summary);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the list is cut off";
+    QWidget* button = btnHistory(*summary);
+    EXPECT_GE(button->y(), label->geometry().bottom()) << "the buttons cover the list";
+    EXPECT_LE(button->geometry().bottom(), summary->clientSize().height());
+    EXPECT_TRUE(summary->geometry().height() <= summary->screen()->availableGeometry().height());
+
+    summary->showSummary(QStringLiteral("已查询 1 个站点。"));
+    EXPECT_EQ(summary->clientSize(), QSize(260, 130)) << "a short summary takes the window's own size";
 }
 
 TEST_F(SiteWatchTest, AnUnwritableRecordFileIsReportedAndTheBatchGoesOn)

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace marovia::forms {
 
 TfrmBatchSummary::TfrmBatchSummary(std::function<void()> openHistory, QWidget* parent)
@@ -28,6 +30,21 @@ TfrmBatchSummary::TfrmBatchSummary(std::function<void()> openHistory, QWidget* p
         guarded(openHistory_);
     });
     connect(ui->btnClose, &QPushButton::clicked, this, &QWidget::close);
+    ownSize_ = clientSize();
+    labelHeight_ = ui->lblSummary->height();
+    buttonsTop_ = ui->btnHistory->y();
+}
+
+// A long list of sites makes the window taller, within the screen, rather than cut off.
+void TfrmBatchSummary::fitText()
+{
+    int grow = std::max(0, ui->lblSummary->heightForWidth(ui->lblSummary->width()) - labelHeight_);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        grow = std::min(grow, std::max(0, screen->availableGeometry().height() - 2 * ownSize_.height()));
+    ui->lblSummary->resize(ui->lblSummary->width(), labelHeight_ + grow);
+    for (QPushButton* button : { ui->btnHistory, ui->btnClose })
+        button->move(button->x(), buttonsTop_ + grow);
+    setClientSize(ownSize_.width(), ownSize_.height() + grow);
 }
 
 TfrmBatchSummary::~TfrmBatchSummary() = default;
@@ -35,6 +52,7 @@ TfrmBatchSummary::~TfrmBatchSummary() = default;
 void TfrmBatchSummary::showSummary(const QString& text)
 {
     ui->lblSummary->setText(text);
+    fitText();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(centredPlacement(screen->availableGeometry(), frameGeometry().size()));
     show();

@@ -22,8 +22,13 @@ public:
     void showSummary(const QString& text);
 
 private:
+    void fitText();
+
     std::function<void()> openHistory_;
     std::unique_ptr<Ui::TfrmBatchSummary> ui;
+    QSize ownSize_;
+    int labelHeight_ = 0;
+    int buttonsTop_ = 0;
 };
 
 } // namespace marovia::forms
