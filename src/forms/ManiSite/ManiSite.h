@@ -37,12 +37,17 @@ protected:
 
 private:
     void placeCentred();
+    // Steps 1 and 2 of 保存: the empty lines leave the box, and the box is written.
+    void saveList();
+    bool hasUnsavedEdits() const;
 
     const AppContext& context_;
     std::unique_ptr<Ui::TfrmManiSite> ui;
     // The sites list as read at the start, until the box exists.
     QString memoBeforeBuilt_;
     bool placed_ = false;
+    // The box's text as last read or saved.
+    QString savedPlainText_;
     // Told once per run that the list had to be saved as UTF-8.
     bool toldOfUtf8_ = false;
 };
@@ -51,5 +56,7 @@ extern TfrmManiSite* frmManiSite;
 
 // What the first save that cannot use the code page tells the user.
 extern const QString kSavedAsUtf8Notice;
+// What 查询全部站点 asks when the box holds edits not saved.
+extern const QString kUnsavedListQuestion;
 
 } // namespace marovia::forms
