@@ -28,6 +28,23 @@ void removeSaveLeftovers(const QString& folder, QStringView savedFile, const QDa
     }
 }
 
+// Why the folder could not be made, named by the nearest part of its path that exists;
+// empty when that part gives no reason (the system's own reason is shown then).
+QString whyNoFolder(const QString& path)
+{
+    QFileInfo part(path);
+    while (!part.exists() && !part.isRoot() && part.absolutePath() != part.absoluteFilePath())
+        part.setFile(part.absolutePath());
+    const QString shown = QDir::toNativeSeparators(part.absoluteFilePath());
+    if (!part.exists())
+        return {};
+    if (!part.isDir())
+        return QStringLiteral("“%1”是文件，不是文件夹").arg(shown);
+    if (!part.isWritable())
+        return QStringLiteral("文件夹“%1”是只读的").arg(shown);
+    return {};
+}
+
 } // namespace
 
 QStringList prepareDataFolder(const DataFolder& folder, const QDateTime& now)
@@ -39,6 +56,13 @@ QStringList prepareDataFolder(const DataFolder& folder, const QDateTime& now)
         return text::readLines(folder.sitesListPath());
     QDir().mkpath(folder.folderPath());
     QDir().mkpath(folder.recordFolderPath());
+    // A data folder that could not be made names its cause, not a missing path.
+    if (!QFileInfo(folder.folderPath()).isDir()) {
+        if (const QString why = whyNoFolder(folder.folderPath()); !why.isEmpty())
+            throw text::FileError(QStringLiteral("无法创建文件“%1”：无法创建文件夹“%2”：%3")
+                                      .arg(QDir::toNativeSeparators(folder.sitesListPath()),
+                                          QDir::toNativeSeparators(folder.folderPath()), why));
+    }
     text::createEmptyFile(folder.sitesListPath());
     return {};
 }

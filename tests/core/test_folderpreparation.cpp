@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include <ostream>
 
 using namespace marovia;
@@ -66,6 +70,42 @@ TEST_F(FolderPreparationTest, ASitesListThatCannotBeMadeRaises)
     EXPECT_THROW(prepare(), text::FileError);
     EXPECT_EQ(fileBytes(folder.folderPath()), QByteArray("not a folder"));
 }
+
+QString preparationError(const data::DataFolder& folder)
+{
+    try {
+        data::prepareDataFolder(folder, kNow);
+    } catch (const text::FileError& error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// The box names why the data folder could not be made, not "系统找不到指定的路径".
+TEST_F(FolderPreparationTest, AFileWhereTheFolderBelongsIsNamed)
+{
+    writeFile(folder.folderPath(), "not a folder");
+    EXPECT_EQ(preparationError(folder),
+        QStringLiteral("无法创建文件“%1”：无法创建文件夹“%2”：“%2”是文件，不是文件夹")
+            .arg(QDir::toNativeSeparators(folder.sitesListPath()),
+                QDir::toNativeSeparators(folder.folderPath())));
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(FolderPreparationTest, AReadOnlyPerUserFolderIsNamed)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const QString parent = QFileInfo(folder.folderPath()).absolutePath();
+    ASSERT_TRUE(QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString error = preparationError(folder);
+    QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(error,
+        QStringLiteral("无法创建文件“%1”：无法创建文件夹“%2”：文件夹“%3”是只读的")
+            .arg(QDir::toNativeSeparators(folder.sitesListPath()),
+                QDir::toNativeSeparators(folder.folderPath()), QDir::toNativeSeparators(parent)));
+}
+#endif
 
 void makeFileAged(const QString& path, qint64 seconds)
 {

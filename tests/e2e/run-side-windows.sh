@@ -30,16 +30,19 @@ for i in $(seq 1 24); do
   printf '%s/1,2/2,3/3,4/4,5/5,6/6,7/7,1,50,1,000,99,2026/1/%s\r\n' "$i" "$i"
 done >"$work/kavix/data/ab.test.txt"
 
-# The leftover of a save killed before its rename, two minutes old: the start removes it.
-printf 'x' >"$work/kavix/website.txt.vrcBIl"
-touch -d '-2 minutes' "$work/kavix/website.txt.vrcBIl"
+# The leftover of a save killed before its rename, two minutes old: the start removes it,
+# and keeps a user's file of a name alike.
+printf 'x' >"$work/kavix/website.txt.marovia-tmp-vrcBIl"
+printf 'x' >"$work/kavix/website.txt.backup"
+touch -d '-2 minutes' "$work/kavix/website.txt.marovia-tmp-vrcBIl" "$work/kavix/website.txt.backup"
 
 # No browser can be started here.
 export BROWSER=/nonexistent/browser
 (cd / && exec "$work/marovia") & pids+=($!)
 program=$!
 wait_for 10 has_window Marovia
-[ ! -e "$work/kavix/website.txt.vrcBIl" ] || { echo "FAIL: the leftover of a save is still there"; exit 1; }
+[ ! -e "$work/kavix/website.txt.marovia-tmp-vrcBIl" ] || { echo "FAIL: the leftover of a save is still there"; exit 1; }
+[ -e "$work/kavix/website.txt.backup" ] || { echo "FAIL: a user's file was removed at the start"; exit 1; }
 main=$(window_named Marovia)
 click_toolbar() { xdotool mousemove --window "$main" $((16 + $1)) 34 click 1; }
 

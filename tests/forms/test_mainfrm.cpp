@@ -274,11 +274,13 @@ TEST_F(MainWindowTest, StartRemovesLeftoversOfInterruptedSaves)
         int ageSeconds;
         bool removed;
     } files[] = {
-        { folder + "website.txt.vrcBIl", 120, true },
-        { records + "ab.test.txt.Q0x9Zk", 61, true },
-        { folder + "website.txt.a1b2c3", 30, false }, // a save that may still be running
+        { folder + "website.txt.marovia-tmp-vrcBIl", 120, true },
+        { records + "ab.test.txt.marovia-tmp-Q0x9Zk", 61, true },
+        { folder + "website.txt.marovia-tmp-a1b2c3", 30, false }, // a save that may still be running
         { folder + "website.txt.bak", 120, false },
-        { folder + "notes.txt.vrcBIl", 120, false }, // no save of ours writes it there
+        { folder + "website.txt.vrcBIl", 120, false }, // a name a user may give a file
+        { records + "ab.test.txt.backup", 120, false },
+        { folder + "notes.txt.marovia-tmp-vrcBIl", 120, false }, // no save of ours writes it there
         { records + "ab.test.txt.vrc-Il", 120, false },
         { records + "ab.test.txt", 120, false },
         { base.path() + "/website.txt.vrcBIl", 120, false },

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 using namespace marovia;
 using namespace marovia::forms;
@@ -149,6 +150,53 @@ TEST_F(ManiSiteTest, AnEmojiAndHangulListSavedUnchangedComesBackIdentical)
     EXPECT_EQ(sitesListBytes(), list);
     EXPECT_EQ(boxes.size(), 1) << "told once";
 }
+
+// 查询全部站点 queries the saved list: with a site typed but not saved it asks first.
+struct QueryAllCase {
+    const char* name;
+    bool typed;
+    Answer answer;
+    const char* fileAfter;
+};
+
+std::ostream& operator<<(std::ostream& out, const QueryAllCase& c)
+{
+    return out << c.name;
+}
+
+const QueryAllCase kQueryAllCases[] = {
+    { "NothingTypedAsksNothing", false, Answer::Cancel, "a.com\r\n" },
+    { "YesSavesTheListFirst", true, Answer::Yes, "a.com\r\nb.com" },
+    { "NoQueriesTheSavedList", true, Answer::No, "a.com\r\n" },
+    { "CancelDoesNeither", true, Answer::Cancel, "a.com\r\n" },
+};
+
+class ManiSiteQueryAllTest : public ManiSiteTest, public ::testing::WithParamInterface<QueryAllCase> { };
+
+TEST_P(ManiSiteQueryAllTest, AsksWhetherToSaveATypedSite)
+{
+    const QueryAllCase& c = GetParam();
+    writeSitesList("a.com\r\n");
+    createWindow();
+    window->show();
+    if (c.typed)
+        typeAtEnd(QStringLiteral("b.com"));
+    QStringList questions;
+    setQuestionAnswerer([&](const QString& question) {
+        questions << question;
+        return c.answer;
+    });
+
+    btnQueryAll(*window)->click();
+    setQuestionAnswerer({});
+
+    EXPECT_EQ(questions, c.typed ? QStringList { kUnsavedListQuestion } : QStringList());
+    EXPECT_EQ(sitesListBytes(), QByteArray(c.fileAfter));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(QueryAll, ManiSiteQueryAllTest, ::testing::ValuesIn(kQueryAllCases),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ManiSiteTest, CancelKeepsTheEditsAndWritesNothingUntilALaterSave)
 {

@@ -20,18 +20,17 @@ namespace marovia::forms {
 
 TfrmManiSite* frmManiSite = nullptr;
 
-namespace {
-
-// The box holds its lines as text blocks and reports them joined by "\n"; the sites
-// list is written with CR LF.
-const QLatin1String kFileLineBreak("\r\n");
-
-} // namespace
+const QString kUnsavedListQuestion
+    = QStringLiteral("站点列表有尚未保存的修改，查询全部站点只查询已保存的列表。先保存吗？");
 
 const QString kSavedAsUtf8Notice = QStringLiteral(
     "站点列表中有系统编码无法表示的字符，已改用 UTF-8 保存（带字节顺序标记），所有字符都原样保留。");
 
 namespace {
+
+// The box holds its lines as text blocks and reports them joined by "\n"; the sites
+// list is written with CR LF.
+const QLatin1String kFileLineBreak("\r\n");
 
 // Removes every line that holds no character, with the line break that ends it. The
 // piece after the last line break is no line and stays as it is.
@@ -67,6 +66,7 @@ void TfrmManiSite::buildForm()
     connect(ui->btnQueryAll, &QPushButton::clicked, this, handler(this, &TfrmManiSite::btnQueryAllClick));
     if (!memoBeforeBuilt_.isNull())
         setMemoText(std::exchange(memoBeforeBuilt_, QString()));
+    savedPlainText_ = ui->MoUrl->toPlainText();
 }
 
 TfrmManiSite::~TfrmManiSite() = default;
@@ -94,19 +94,31 @@ void TfrmManiSite::setMemoText(const QString& text)
     ui->MoUrl->setPlainText(text);
 }
 
-// The empty lines go first, from the box itself; a failed write leaves the window open.
+// A failed write leaves the window open.
 void TfrmManiSite::brnSaveClick()
+{
+    saveList();
+    close();
+}
+
+// The empty lines go first, from the box itself.
+void TfrmManiSite::saveList()
 {
     const QString plain = ui->MoUrl->toPlainText();
     const QString cleaned = withoutEmptyLines(plain);
     if (cleaned != plain)
         ui->MoUrl->setPlainText(cleaned);
     const text::SavedAs savedAs = text::saveText(context_.dataFolder.sitesListPath(), memoText());
+    savedPlainText_ = cleaned;
     if (savedAs == text::SavedAs::Utf8 && !toldOfUtf8_) {
         toldOfUtf8_ = true;
         showNoticeBox(kSavedAsUtf8Notice);
     }
-    close();
+}
+
+bool TfrmManiSite::hasUnsavedEdits() const
+{
+    return ui && withoutEmptyLines(ui->MoUrl->toPlainText()) != withoutEmptyLines(savedPlainText_);
 }
 
 void TfrmManiSite::brnCancClick()
@@ -114,8 +126,20 @@ void TfrmManiSite::brnCancClick()
     close();
 }
 
+// The batch queries the saved list: a site typed but not saved would be left out unseen.
 void TfrmManiSite::btnQueryAllClick()
 {
+    if (hasUnsavedEdits()) {
+        switch (askYesNoCancel(kUnsavedListQuestion)) {
+        case Answer::Yes:
+            saveList();
+            break;
+        case Answer::No:
+            break;
+        case Answer::Cancel:
+            return;
+        }
+    }
     if (frmMain)
         frmMain->N11Click();
 }

@@ -38,11 +38,16 @@ protected:
 private:
     // Centred on the main window the first time it is shown, inside its screen.
     QPoint overMainWindow(QSize frame) const;
+    // Steps 1 and 2 of 保存: the empty lines leave the box, and the box is written.
+    void saveList();
+    bool hasUnsavedEdits() const;
 
     const AppContext& context_;
     LazyForm<Ui::TfrmManiSite> ui { this };
     // The sites list as read at the start, until the box exists.
     QString memoBeforeBuilt_;
+    // The box's text as last read or saved.
+    QString savedPlainText_;
     // Told once per run that the list had to be saved as UTF-8.
     bool toldOfUtf8_ = false;
 };
@@ -51,5 +56,7 @@ extern TfrmManiSite* frmManiSite;
 
 // What the first save that cannot use the code page tells the user.
 extern const QString kSavedAsUtf8Notice;
+// What 查询全部站点 asks when the box holds edits not saved.
+extern const QString kUnsavedListQuestion;
 
 } // namespace marovia::forms

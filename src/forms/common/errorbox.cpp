@@ -12,6 +12,12 @@ std::function<void(const QString&)>& recorder()
     static std::function<void(const QString&)> instance;
     return instance;
 }
+
+std::function<Answer(const QString&)>& answerer()
+{
+    static std::function<Answer(const QString&)> instance;
+    return instance;
+}
 } // namespace
 
 QString errorBoxText(const QString& message)
@@ -43,6 +49,31 @@ void showErrorBox(const QString& message)
 void showNoticeBox(const QString& message)
 {
     showBox(QMessageBox::Information, message, QStringLiteral("noticeBox"));
+}
+
+Answer askYesNoCancel(const QString& question)
+{
+    if (answerer())
+        return answerer()(question);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Marovia"), question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("questionBox"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setStyleSheet(skinStyleSheet());
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+void setQuestionAnswerer(std::function<Answer(const QString&)> newAnswerer)
+{
+    answerer() = std::move(newAnswerer);
 }
 
 void setErrorBoxRecorder(std::function<void(const QString&)> newRecorder)

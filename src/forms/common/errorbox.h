@@ -19,6 +19,14 @@ void showErrorBox(const QString& message);
 // A notice in an information box titled "Marovia"; tests receive it like an error box's text.
 void showNoticeBox(const QString& message);
 
+// A question with 是, 否 and 取消 in a box titled "Marovia"; 取消 and closing the box alike
+// give Cancel.
+enum class Answer { Yes, No, Cancel };
+Answer askYesNoCancel(const QString& question);
+
+// Seam for tests: answers in the question box's place; empty restores the box.
+void setQuestionAnswerer(std::function<Answer(const QString& question)> answerer);
+
 // Seam for tests: receives the box's text instead of a real box; empty restores it.
 void setErrorBoxRecorder(std::function<void(const QString& text)> recorder);
 
