@@ -61,13 +61,26 @@ void appendRow(QString& out, const QStringList& row)
 
 } // namespace
 
-QByteArray historyCsv(const QStringList& recordLines)
+QList<QStringList> historyCsvRows(const QStringList& recordLines)
+{
+    QList<QStringList> rows;
+    for (const HistoryRun& run : readHistoryRuns(recordLines))
+        rows << csvRow(run);
+    return rows;
+}
+
+QByteArray historyCsvFile(const QList<QStringList>& rows)
 {
     QString text;
     appendRow(text, historyCsvHeader());
-    for (const HistoryRun& run : readHistoryRuns(recordLines))
-        appendRow(text, csvRow(run));
+    for (const QStringList& row : rows)
+        appendRow(text, row);
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QByteArray historyCsv(const QStringList& recordLines)
+{
+    return historyCsvFile(historyCsvRows(recordLines));
 }
 
 } // namespace marovia::data
