@@ -3,6 +3,7 @@
 // Only the main window is shown; the others are shown from it later.
 
 #include "app/singleinstance.h"
+#include "cli/commandline.h"
 #include "common/appcontext.h"
 #include "common/errorbox.h"
 #include "mainFrm/mainFrm.h"
@@ -17,6 +18,9 @@ using namespace marovia::forms;
 
 int main(int argc, char** argv)
 {
+    // With arguments, the command line: no window, no display, no one-copy lock.
+    if (argc > 1)
+        return marovia::cli::runCommandLine(argc, argv);
     platform::FontConfigurationPreload fonts;
     QApplication app(argc, argv);
     // A second start brings the running copy's main window to the front and ends.

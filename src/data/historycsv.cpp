@@ -93,7 +93,7 @@ void appendRow(QString& out, const QStringList& row)
 
 } // namespace
 
-QByteArray historyCsv(const QStringList& recordLines, const FailureNotes& notes)
+HistoryCsvTable historyCsvTable(const QStringList& recordLines, const FailureNotes& notes)
 {
     const QList<HistoryRun> runs = readHistoryRuns(recordLines, notes);
     QStringList failures;
@@ -101,11 +101,25 @@ QByteArray historyCsv(const QStringList& recordLines, const FailureNotes& notes)
         failures << failureText(run);
     const bool anyFailed
         = std::any_of(failures.cbegin(), failures.cend(), [](const QString& f) { return !f.isEmpty(); });
-    QString text;
-    appendRow(text, historyCsvHeader() + (anyFailed ? QStringList { kFailureColumn } : QStringList()));
+    HistoryCsvTable table;
+    table.header = historyCsvHeader() + (anyFailed ? QStringList { kFailureColumn } : QStringList());
     for (qsizetype i = 0; i < runs.size(); ++i)
-        appendRow(text, csvRow(runs[i]) + (anyFailed ? QStringList { failures[i] } : QStringList()));
+        table.rows << csvRow(runs[i]) + (anyFailed ? QStringList { failures[i] } : QStringList());
+    return table;
+}
+
+QByteArray historyCsvFile(const HistoryCsvTable& table)
+{
+    QString text;
+    appendRow(text, table.header);
+    for (const QStringList& row : table.rows)
+        appendRow(text, row);
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QByteArray historyCsv(const QStringList& recordLines, const FailureNotes& notes)
+{
+    return historyCsvFile(historyCsvTable(recordLines, notes));
 }
 
 } // namespace marovia::data

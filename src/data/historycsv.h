@@ -5,6 +5,7 @@
 #include "data/failurenotes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,14 @@ QStringList historyCsvHeader();
 // A failed lookup's value is empty; when any run has one, a last column "失败原因" names
 // each failed value and why ("百度收录：连接超时；PageRank：…").
 QByteArray historyCsv(const QStringList& recordLines, const FailureNotes& notes = {});
+
+// What historyCsv writes, before it is written: the header and one row per record line.
+struct HistoryCsvTable {
+    QStringList header;
+    QList<QStringList> rows;
+};
+HistoryCsvTable historyCsvTable(const QStringList& recordLines, const FailureNotes& notes = {});
+QByteArray historyCsvFile(const HistoryCsvTable& table);
 
 // RFC 4180: a field holding a comma, a double quote or a line break is quoted, and its
 // double quotes doubled. A text a spreadsheet would take for a formula (one beginning

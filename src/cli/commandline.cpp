@@ -1,0 +1,137 @@
+#include "cli/commandline.h"
+
+#include "cli/exitstatus.h"
+#include "cli/historycommand.h"
+#include "data/datafolder.h"
+#include "platform/platform.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace marovia::cli {
+
+namespace {
+
+const QString kHelp
+    = QStringLiteral("用法：marovia [命令] [选项]\n"
+                     "不带任何参数启动时打开程序窗口。\n"
+                     "\n"
+                     "命令：\n"
+                     "  history 站点 [--csv | --json] [--all]\n"
+                     "      站点列表中一个站点的查询记录，从旧到新（不加 --all 时只取最新的二十次）\n"
+                     "\n"
+                     "选项：\n"
+                     "  --csv          CSV，与导出的文件相同（默认）\n"
+                     "  --json         每次查询一行 JSON 对象，键为 CSV 的列名\n"
+                     "  --all          全部查询记录，而不只是最新的二十次\n"
+                     "  -h, --help     显示本帮助\n"
+                     "  -v, --version  显示版本\n"
+                     "\n"
+                     "退出状态：0 每项查询都有结果，1 部分查询失败，2 全部失败或站点无效，64 用法错误\n");
+
+void writeOut(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// One line, whatever the message holds: a file's reason may end in a line break.
+void writeError(QString message)
+{
+    message.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray line = QStringLiteral("marovia: %1\n").arg(message.trimmed()).toUtf8();
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+int usageError(const QString& message)
+{
+    writeError(message + QStringLiteral("（用法见 marovia --help）"));
+    return exitCode(ExitStatus::Usage);
+}
+
+struct Options {
+    QCommandLineOption help { { QStringLiteral("h"), QStringLiteral("help") } };
+    QCommandLineOption version { { QStringLiteral("v"), QStringLiteral("version") } };
+    QCommandLineOption csv { QStringLiteral("csv") };
+    QCommandLineOption json { QStringLiteral("json") };
+    QCommandLineOption all { QStringLiteral("all") };
+};
+
+int runHistoryCommand(const QCommandLineParser& parser, const Options& options)
+{
+    const QStringList sites = parser.positionalArguments().mid(1);
+    if (sites.isEmpty())
+        return usageError(QStringLiteral("history 需要一个站点"));
+    if (sites.size() > 1)
+        return usageError(
+            QStringLiteral("history 只接受一个站点，多出：%1").arg(sites.mid(1).join(QLatin1Char(' '))));
+    if (parser.isSet(options.csv) && parser.isSet(options.json))
+        return usageError(QStringLiteral("--csv 与 --json 只能选一个"));
+
+    HistoryRequest request;
+    request.site = sites.first();
+    request.format = parser.isSet(options.json) ? HistoryFormat::Json : HistoryFormat::Csv;
+    request.all = parser.isSet(options.all);
+    // The data folder the window uses.
+    const CommandOutcome outcome = runHistory(data::DataFolder(platform::dataFolderBase()), request);
+    writeOut(outcome.output);
+    if (!outcome.message.isEmpty())
+        writeError(outcome.message);
+    return exitCode(outcome.status);
+}
+
+} // namespace
+
+QString versionText()
+{
+    return QStringLiteral("Marovia V " MAROVIA_VERSION);
+}
+
+int runCommandLine(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // The names the window gives itself, so both find the same per-user folders.
+    QCoreApplication::setApplicationName(QStringLiteral("Marovia"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Marovia"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MAROVIA_VERSION));
+
+    const Options options;
+    QCommandLineParser parser;
+    parser.addOptions({ options.help, options.version, options.csv, options.json, options.all });
+    if (!parser.parse(QCoreApplication::arguments())) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty())
+            return usageError(QStringLiteral("无法读懂命令行"));
+        const QString name = unknown.first();
+        return usageError(QStringLiteral("未知的选项：%1%2")
+                              .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
+    }
+    if (parser.isSet(options.help)) {
+        writeOut(kHelp.toUtf8());
+        return exitCode(ExitStatus::Answered);
+    }
+    if (parser.isSet(options.version)) {
+        writeOut((versionText() + QLatin1Char('\n')).toUtf8());
+        return exitCode(ExitStatus::Answered);
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usageError(QStringLiteral("缺少命令"));
+    const QString command = positional.first();
+    if (command == QLatin1String("history"))
+        return runHistoryCommand(parser, options);
+    for (const QCommandLineOption* option : { &options.csv, &options.json, &options.all }) {
+        if (parser.isSet(*option))
+            return usageError(QStringLiteral("选项 --%1 只用于 history").arg(option->names().first()));
+    }
+    if (command == QLatin1String("query") || command == QLatin1String("batch"))
+        return usageError(QStringLiteral("命令 %1 尚未实现").arg(command));
+    return usageError(QStringLiteral("未知的命令：%1").arg(command));
+}
+
+} // namespace marovia::cli
