@@ -2,6 +2,7 @@
 
 #include "lookups/fallback.h"
 #include "lookups/scrape.h"
+#include "net/cancellation.h"
 #include "platform/platform.h"
 
 namespace marovia::lookups {
@@ -70,8 +71,10 @@ Outcome<QString> countQueryOutcome(const CountQueryRow& row, const Settings& set
     }
     if (outcome.failed())
         logFallback(row.name, outcome.reason);
-    if (row.processMessagesAfter)
+    if (row.processMessagesAfter) {
+        const net::OutsideAnyRun outside;
         platform::processMessages();
+    }
     return outcome;
 }
 

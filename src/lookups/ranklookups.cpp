@@ -2,6 +2,7 @@
 
 #include "lookups/fallback.h"
 #include "lookups/scrape.h"
+#include "net/cancellation.h"
 #include "net/pagefetch.h"
 #include "platform/platform.h"
 
@@ -96,6 +97,13 @@ Outcome<Result> guarded(const char* name, Lookup lookup, Result fallback)
     return outcome;
 }
 
+// A handler that runs between two lookups starts outside the run: Stop leaves it going.
+void processMessagesOutsideTheRun()
+{
+    const net::OutsideAnyRun outside;
+    platform::processMessages();
+}
+
 } // namespace
 
 Outcome<qint32> pageRankOutcome(const Settings& settings, const QString& domain)
@@ -108,7 +116,7 @@ Outcome<qint32> sogouRankOutcome(const Settings& settings, const QString& domain
 {
     Outcome<qint32> rank = guarded<qint32>(
         "GetSogouRank", [&] { return sogouRank(settings, domain); }, 0);
-    platform::processMessages();
+    processMessagesOutsideTheRun();
     return rank;
 }
 
@@ -116,7 +124,7 @@ Outcome<QString> alexaRankOutcome(const Settings& settings, const QString& domai
 {
     Outcome<QString> rank = guarded<QString>(
         "GetAlexaRank", [&] { return alexaRank(settings, domain); }, QStringLiteral("0"));
-    platform::processMessages();
+    processMessagesOutsideTheRun();
     return rank;
 }
 
@@ -124,7 +132,7 @@ Outcome<QString> chinaRankOutcome(const Settings& settings, const QString& domai
 {
     Outcome<QString> rank = guarded<QString>(
         "GetChinaRank", [&] { return chinaRank(settings, domain); }, QStringLiteral("0"));
-    platform::processMessages();
+    processMessagesOutsideTheRun();
     return rank;
 }
 

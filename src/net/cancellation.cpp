@@ -1,7 +1,6 @@
 #include "net/cancellation.h"
 
 #include <QCoreApplication>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <vector>
@@ -47,6 +46,17 @@ bool isEveryFetchCancelled()
         [](const EveryFetchCancellation* cancellation) { return cancellation->isCancelled(); });
 }
 
+OutsideAnyRun::OutsideAnyRun()
+    : within_(current)
+{
+    current = nullptr;
+}
+
+OutsideAnyRun::~OutsideAnyRun()
+{
+    current = within_;
+}
+
 CarriedCancellation::CarriedCancellation()
     : carried_(current)
 {
@@ -60,8 +70,7 @@ void CarriedCancellation::throwIfCancelled() const
 
 void CarriedCancellation::waitForEvents() const
 {
-    const auto restore = qScopeGuard([within = current] { current = within; });
-    current = nullptr;
+    const OutsideAnyRun outside;
     // Not a QEventLoop: quit() ends every running QEventLoop, which must not cut the
     // fetch short.
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -59,6 +59,20 @@ private:
 // True once the thread's EveryFetchCancellation is raised.
 bool isEveryFetchCancelled();
 
+// While one lives, fetches that start belong to no run: a lookup that lets pending events
+// run between its fetches opens one, so that a handler started then is not ended by the
+// run's Stop.
+class OutsideAnyRun {
+public:
+    OutsideAnyRun();
+    ~OutsideAnyRun();
+    OutsideAnyRun(const OutsideAnyRun&) = delete;
+    OutsideAnyRun& operator=(const OutsideAnyRun&) = delete;
+
+private:
+    const FetchCancellation* within_;
+};
+
 // What one fetch carries from its start: the cancellation of the scope it started in.
 class CarriedCancellation {
 public:

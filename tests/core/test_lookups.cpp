@@ -2,11 +2,15 @@
 
 #include "lookups/countqueries.h"
 #include "lookups/ranklookups.h"
+#include "net/cancellation.h"
 #include "platform/platform.h"
 #include "support/scriptedserver.h"
 #include "text/encoding.h"
 
 #include <QTcpServer>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +325,31 @@ TEST_F(LookupTest, RankLookupsFailQuietly)
     EXPECT_EQ(lookups::GetSogouRank(settings, "ab.test"), 0);
     EXPECT_EQ(lookups::GetAlexaRank(settings, "ab.test"), "0");
     EXPECT_EQ(lookups::GetChinaRank(settings, "ab.test"), "0");
+}
+
+// The pending events a lookup lets run after its fetch may start a lookup of another window
+// (whois, IP): that one belongs to no run, and the run's Stop leaves it going.
+TEST_F(LookupTest, AHandlerRunBetweenLookupsIsNotEndedByTheRunsStop)
+{
+    server.setHandler([](const Request&) { return Reply::status(404); });
+    std::optional<net::CarriedCancellation> startedMeanwhile;
+    platform::setProcessMessagesHook([&] { startedMeanwhile.emplace(); });
+    net::FetchCancellation run;
+    {
+        const net::FetchCancelScope scope(run);
+        for (const auto& lookup :
+            { std::function<void()>([&] { lookups::sogouRankOutcome(settings, "ab.test"); }),
+                std::function<void()>([&] {
+                    lookups::countQueryOutcome(lookups::countQueryRows()[1], settings, "ab.test");
+                }) }) {
+            startedMeanwhile.reset();
+            lookup();
+            ASSERT_TRUE(startedMeanwhile);
+            EXPECT_NO_THROW(startedMeanwhile->throwIfCancelled());
+        }
+        run.cancel();
+    }
+    EXPECT_NO_THROW(startedMeanwhile->throwIfCancelled());
 }
 
 } // namespace
