@@ -11,17 +11,16 @@
 namespace marovia::run {
 namespace {
 
-using lookups::kLookupCount;
 // Where the ranks' failures stand among the run's values, after the counts.
 constexpr std::size_t kFirstRank = lookups::kCountQueryCount;
 // The record line holds the Sogou rating as the gauge shows it.
 constexpr int kSogouRatingMin = 0;
 constexpr int kSogouRatingMax = 100;
 
-int failedLookupCount(const watch::LookupFailures& failures)
+bool allFailed(const data::RunFailures& failures)
 {
-    return int(std::count(failures.counts.cbegin(), failures.counts.cend(), true)) + int(failures.pageRank)
-        + int(failures.sogouRank) + int(failures.alexaRank) + int(failures.chinaRank);
+    return std::all_of(failures.reasons.cbegin(), failures.reasons.cend(),
+        [](const QString& reason) { return !reason.isEmpty(); });
 }
 
 } // namespace
@@ -52,8 +51,7 @@ QueryRunEnd QueryRun::run(QueryRunSink& sink)
         sink.runStarted(site_);
         if (runCountQueries(sink) && runRankLookups(sink)) {
             // A run in which nothing answered records nothing rather than a line of zeros.
-            end = failedLookupCount(answers_.failures) == kLookupCount ? QueryRunEnd::AllFailed
-                                                                       : QueryRunEnd::Finished;
+            end = allFailed(answers_.reasons) ? QueryRunEnd::AllFailed : QueryRunEnd::Finished;
         }
     }
     sink.runEnded(end);
