@@ -45,6 +45,7 @@ QueryRunEnd QueryRun::run(QueryRunSink& sink)
     if (!siteIsValid())
         return QueryRunEnd::Rejected;
     answers_ = {};
+    recorded_.reset();
     QueryRunEnd end = QueryRunEnd::Stopped;
     {
         const net::FetchCancelScope scope(cancellation_);
@@ -56,7 +57,8 @@ QueryRunEnd QueryRun::run(QueryRunSink& sink)
     }
     sink.runEnded(end);
     if (end == QueryRunEnd::Finished)
-        data::recordListedSite(folder_, listedSites_, site_, answers_.values, answers_.reasons, now_);
+        recorded_
+            = data::recordListedSite(folder_, listedSites_, site_, answers_.values, answers_.reasons, now_);
     return end;
 }
 
