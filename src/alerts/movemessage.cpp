@@ -1,56 +1,42 @@
 #include "alerts/movemessage.h"
 
 #include "data/historyrun.h"
-#include "data/recordline.h"
+#include "data/runvalues.h"
+#include "lookups/sourcetable.h"
 #include "watch/moves.h"
 
 #include <QJsonObject>
 
-#include <array>
-
 namespace marovia::alerts {
 namespace {
 
-constexpr std::array<const char16_t*, 7> kEngines { u"百度", u"谷歌", u"雅虎", u"搜狗", u"搜搜", u"有道",
-    u"必应" };
-
-// The record field (and half of it, for a count pair) that holds a value of the name.
-struct FieldOf {
-    int field = -1;
-    int half = -1; // 0: page count, 1: back-links, -1: the whole field
-};
-
-FieldOf fieldOf(const QString& name)
+// The lookup of the name in the source table; none for a name no lookup has.
+std::optional<std::size_t> lookupNamed(const QString& name)
 {
-    static const std::array<const char*, 4> ranks { "PageRank", "SogouRank", "AlexaRank", "ChinaRank" };
-    for (std::size_t i = 0; i < ranks.size(); ++i) {
-        if (name == QLatin1String(ranks[i]))
-            return { int(7 + i), -1 };
+    const auto& rows = lookups::sourceTable();
+    for (std::size_t lookup = 0; lookup < rows.size(); ++lookup) {
+        if (rows[lookup].label == name)
+            return lookup;
     }
-    for (std::size_t i = 0; i < kEngines.size(); ++i) {
-        const QString engine = QString::fromUtf16(kEngines[i]);
-        if (name == engine + QStringLiteral("收录"))
-            return { int(i), 0 };
-        if (name == engine + QStringLiteral("反链"))
-            return { int(i), 1 };
-    }
-    return {};
+    return std::nullopt;
 }
 
-QString valueIn(const QStringList& fields, const FieldOf& where)
+QString valueNamed(const data::RunValues& run, const QString& name)
 {
-    const QString field = fields.value(where.field);
-    if (where.half < 0)
-        return field;
-    const qsizetype slash = field.indexOf(QLatin1Char('/'));
-    if (where.half == 0)
-        return field.left(slash);
-    return slash < 0 ? QString() : field.mid(slash + 1);
+    const std::optional<std::size_t> lookup = lookupNamed(name);
+    return lookup ? run.value(*lookup) : QString();
 }
 
+bool movesBy(const ValueMove& move, lookups::MoveRule rule)
+{
+    const std::optional<std::size_t> lookup = lookupNamed(move.name);
+    return lookup && lookups::sourceTable()[*lookup].moves == rule;
+}
+
+// A rank's number grows as the site falls behind.
 bool isRankNumber(const ValueMove& move)
 {
-    return move.name == QLatin1String("AlexaRank") || move.name == QLatin1String("ChinaRank");
+    return movesBy(move, lookups::MoveRule::Rank);
 }
 
 QJsonObject movesObject(const SiteMove& move)
@@ -103,19 +89,17 @@ std::optional<MoveRule> ruleFromKey(const QString& key)
 SiteMove siteMove(
     const QString& site, const QString& previousLine, const QString& newLine, const QStringList& movedNames)
 {
-    const QStringList before = data::splitRecordLine(previousLine);
-    const QStringList after = data::splitRecordLine(newLine);
+    const data::RunValues before = data::RunValues::parse(previousLine);
+    const data::RunValues after = data::RunValues::parse(newLine);
     SiteMove move { site, {} };
-    for (const QString& name : movedNames) {
-        const FieldOf where = fieldOf(name);
-        move.values.append({ name, valueIn(before, where), valueIn(after, where) });
-    }
+    for (const QString& name : movedNames)
+        move.values.append({ name, valueNamed(before, name), valueNamed(after, name) });
     return move;
 }
 
 bool isCount(const ValueMove& move)
 {
-    return move.name.endsWith(QStringLiteral("收录")) || move.name.endsWith(QStringLiteral("反链"));
+    return movesBy(move, lookups::MoveRule::Count);
 }
 
 bool isWorse(const ValueMove& move)

@@ -104,9 +104,9 @@ Reading reading(const QString& text, const QString& failure)
 }
 
 // Everything but the moment.
-HistoryRun valuesOf(const QString& line, const RunFailures& failures)
+HistoryRun valuesOf(const RunValues& values)
 {
-    const RunValues values = RunValues::parse(line, failures);
+    const RunFailures& failures = values.failures;
     HistoryRun run;
     for (std::size_t engine = 0; engine < run.pages.size(); ++engine) {
         run.pages[engine] = reading(values.counts[2 * engine], failures.reasons[2 * engine]);
@@ -121,7 +121,12 @@ HistoryRun valuesOf(const QString& line, const RunFailures& failures)
 
 HistoryRun readHistoryRun(const QString& line, const RunFailures& failures)
 {
-    HistoryRun run = valuesOf(line, failures);
+    return readHistoryRun(RunValues::parse(line, failures));
+}
+
+HistoryRun readHistoryRun(const RunValues& values)
+{
+    HistoryRun run = valuesOf(values);
     run.time = readQueryTime(run.timeText);
     return run;
 }
@@ -133,7 +138,7 @@ QList<HistoryRun> readHistoryRuns(const QStringList& lines, const FailureNotes& 
     QList<QList<QDateTime>> readings;
     readings.reserve(lines.size());
     for (const QString& line : lines) {
-        runs.append(valuesOf(line, failuresOf(notes, line)));
+        runs.append(valuesOf(RunValues::parse(line, failuresOf(notes, line))));
         readings.append(recordTimeReadings(runs.last().timeText));
     }
     const QList<std::optional<QDateTime>> moments = datedInFileOrder(readings);

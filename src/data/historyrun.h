@@ -15,6 +15,8 @@
 
 namespace marovia::data {
 
+struct RunValues;
+
 inline constexpr int kEngineCount = lookups::kEngineCount;
 inline constexpr int kRankCount = lookups::kRankLookupCount;
 
@@ -47,6 +49,7 @@ struct HistoryRun {
 };
 
 HistoryRun readHistoryRun(const QString& line, const RunFailures& failures = {});
+HistoryRun readHistoryRun(const RunValues& values);
 // The lines of one record file, oldest first: each dated in the file's order, with the
 // failures its notes name.
 QList<HistoryRun> readHistoryRuns(const QStringList& lines, const FailureNotes& notes = {});

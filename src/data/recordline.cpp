@@ -5,13 +5,18 @@
 
 namespace marovia::data {
 
-QString buildRecordLine(const RecordValues& values)
+RunValues runValuesOf(const RecordValues& values)
 {
     RunValues run;
     run.counts = values.counts;
     run.ranks = { values.pageRank, QString::number(values.sogouRating), values.alexaRank, values.chinaRank };
     run.time = values.queryTime;
-    return run.toLine();
+    return run;
+}
+
+QString buildRecordLine(const RecordValues& values)
+{
+    return runValuesOf(values).toLine();
 }
 
 QString dateTimeText(const QDateTime& moment, const QLocale& locale)

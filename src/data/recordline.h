@@ -27,6 +27,10 @@ struct RecordValues {
     QString queryTime;
 };
 
+struct RunValues;
+
+// The values as the run holds them, without failures.
+RunValues runValuesOf(const RecordValues& values);
 // A control character in a value (a line break, say) becomes one blank in the line.
 QString buildRecordLine(const RecordValues& values);
 

@@ -22,6 +22,7 @@ RunValues RunValues::parse(const QString& line, const RunFailures& failures)
         const qsizetype slash = pair.indexOf(QLatin1Char('/'));
         values.counts[2 * engine] = slash < 0 ? pair : pair.left(slash);
         values.counts[2 * engine + 1] = slash < 0 ? QString() : pair.mid(slash + 1);
+        values.unpaired[engine] = slash < 0;
     }
     for (std::size_t rank = 0; rank < values.ranks.size(); ++rank)
         values.ranks[rank] = fields.value(qsizetype(lookups::kEngineCount + rank));
@@ -33,14 +34,28 @@ RunValues RunValues::parse(const QString& line, const RunFailures& failures)
 QString RunValues::toLine() const
 {
     QStringList fields;
-    for (std::size_t engine = 0; engine < counts.size() / 2; ++engine)
-        fields << counts[2 * engine] + QLatin1Char('/') + counts[2 * engine + 1];
-    for (const QString& rank : ranks)
-        fields << rank;
-    fields << time;
-    for (QString& field : fields)
-        field = blankedControls(field);
+    for (int index = 0; index < kRecordFieldCount; ++index)
+        fields << blankedControls(field(index));
     return fields.join(QLatin1Char(','));
+}
+
+const QString& RunValues::value(std::size_t lookup) const
+{
+    return lookup < counts.size() ? counts[lookup] : ranks[lookup - counts.size()];
+}
+
+QString RunValues::field(int index) const
+{
+    if (index < 0 || index >= kRecordFieldCount)
+        return {};
+    if (index < lookups::kEngineCount) {
+        const auto engine = std::size_t(index);
+        const QString& pages = counts[2 * engine];
+        return unpaired[engine] ? pages : pages + QLatin1Char('/') + counts[2 * engine + 1];
+    }
+    if (index < lookups::kEngineCount + lookups::kRankLookupCount)
+        return ranks[std::size_t(index - lookups::kEngineCount)];
+    return time;
 }
 
 } // namespace marovia::data

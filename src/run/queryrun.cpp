@@ -11,17 +11,16 @@
 namespace marovia::run {
 namespace {
 
-using lookups::kLookupCount;
 // Where the ranks' failures stand among the run's values, after the counts.
 constexpr std::size_t kFirstRank = lookups::kCountQueryCount;
 // The record line holds the Sogou rating as the gauge shows it.
 constexpr int kSogouRatingMin = 0;
 constexpr int kSogouRatingMax = 100;
 
-int failedLookupCount(const watch::LookupFailures& failures)
+bool allFailed(const data::RunFailures& failures)
 {
-    return int(std::count(failures.counts.cbegin(), failures.counts.cend(), true)) + int(failures.pageRank)
-        + int(failures.sogouRank) + int(failures.alexaRank) + int(failures.chinaRank);
+    return std::all_of(failures.reasons.cbegin(), failures.reasons.cend(),
+        [](const QString& reason) { return !reason.isEmpty(); });
 }
 
 } // namespace
@@ -46,19 +45,20 @@ QueryRunEnd QueryRun::run(QueryRunSink& sink)
     if (!siteIsValid())
         return QueryRunEnd::Rejected;
     answers_ = {};
+    recorded_.reset();
     QueryRunEnd end = QueryRunEnd::Stopped;
     {
         const net::FetchCancelScope scope(cancellation_);
         sink.runStarted(site_);
         if (runCountQueries(sink) && runRankLookups(sink)) {
             // A run in which nothing answered records nothing rather than a line of zeros.
-            end = failedLookupCount(answers_.failures) == kLookupCount ? QueryRunEnd::AllFailed
-                                                                       : QueryRunEnd::Finished;
+            end = allFailed(answers_.reasons) ? QueryRunEnd::AllFailed : QueryRunEnd::Finished;
         }
     }
     sink.runEnded(end);
     if (end == QueryRunEnd::Finished)
-        data::recordListedSite(folder_, listedSites_, site_, answers_.values, answers_.reasons, now_);
+        recorded_
+            = data::recordListedSite(folder_, listedSites_, site_, answers_.values, answers_.reasons, now_);
     return end;
 }
 

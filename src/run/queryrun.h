@@ -7,6 +7,7 @@
 #include "data/datafolder.h"
 #include "data/failurenotes.h"
 #include "data/recordline.h"
+#include "data/runvalues.h"
 #include "lookups/outcome.h"
 #include "net/cancellation.h"
 #include "settings/settings.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace marovia::run {
 
@@ -72,6 +74,8 @@ public:
 
     const QString& site() const { return site_; }
     const RunAnswers& answers() const { return answers_; }
+    // The run as its record line holds it; none when the run recorded no line.
+    const std::optional<data::RunValues>& recorded() const { return recorded_; }
 
 private:
     bool runCountQueries(QueryRunSink& sink);
@@ -84,6 +88,7 @@ private:
     std::function<QDateTime()> now_;
     net::FetchCancellation cancellation_;
     RunAnswers answers_;
+    std::optional<data::RunValues> recorded_;
 };
 
 } // namespace marovia::run

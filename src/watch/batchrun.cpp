@@ -31,19 +31,23 @@ QString summaryText(const BatchSummary& summary)
     return parts.join(QLatin1Char('\n'));
 }
 
-QString newestRecordLine(const data::DataFolder& folder, const QString& site)
+std::optional<data::RunValues> newestRecordedRun(const data::DataFolder& folder, const QString& site)
 {
     const QString path = folder.recordFilePath(site);
     if (!QFileInfo(path).isFile())
-        return {};
+        return std::nullopt;
     // A record file that cannot be read gives nothing to compare with; writing to it is
     // the run's to report.
+    QString newest;
     try {
         const QStringList lines = text::readLines(path);
-        return lines.isEmpty() ? QString() : lines.last();
+        if (!lines.isEmpty())
+            newest = lines.last();
     } catch (const text::FileError&) {
-        return {};
     }
+    if (newest.isEmpty())
+        return std::nullopt;
+    return data::RunValues::parse(newest, data::failuresOf(data::readFailureNotes(path), newest));
 }
 
 BatchRun::BatchRun(
@@ -70,9 +74,7 @@ BatchSummary BatchRun::run(const BatchPlan& plan)
             break;
         const QString& site = plan.sites[i];
         progress_(i + 1, total, site);
-        const QString previous = newestRecordLine(folder_, site);
-        const data::RunFailures previousFailures
-            = data::failuresOf(data::readFailureNotes(folder_.recordFilePath(site)), previous);
+        const std::optional<data::RunValues> previous = newestRecordedRun(folder_, site);
         const SiteRun outcome = runSite_(site);
         if (!outcome.completed) {
             stopRequested_ = true;
@@ -81,8 +83,9 @@ BatchSummary BatchRun::run(const BatchPlan& plan)
         summary.ran << site;
         if (outcome.allFailed)
             summary.allFailed << site;
-        const QStringList moved = movedValues(
-            previous, previousFailures, newestRecordLine(folder_, site), asRunFailures(outcome.failures));
+        // A run that recorded no line leaves the newest run as it was: nothing moved.
+        const QStringList moved
+            = previous && outcome.recorded ? movedValues(*previous, *outcome.recorded) : QStringList();
         if (!moved.isEmpty()) {
             summary.moved << site;
             summary.movedValues << moved.join(QStringLiteral("、"));

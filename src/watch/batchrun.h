@@ -3,6 +3,7 @@
 // and afterwards which sites moved against their previous record line.
 
 #include "data/datafolder.h"
+#include "data/runvalues.h"
 #include "settings/settings.h"
 #include "watch/batchplan.h"
 #include "watch/moves.h"
@@ -13,13 +14,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace marovia::watch {
 
 // How one site's query run ended: stopped runs write nothing.
 struct SiteRun {
     bool completed = true;
-    LookupFailures failures;
+    std::optional<data::RunValues> recorded; // the run as its record line holds it; none without a line
     bool allFailed = false; // no lookup answered, so nothing was recorded
 };
 
@@ -35,8 +37,9 @@ struct BatchSummary {
 // The tray message's text.
 QString summaryText(const BatchSummary& summary);
 
-// The newest line of a site's record file; empty when it has none.
-QString newestRecordLine(const data::DataFolder& folder, const QString& site);
+// The newest run in a site's record file, with the failures its note names; none when the
+// file has no line or cannot be read.
+std::optional<data::RunValues> newestRecordedRun(const data::DataFolder& folder, const QString& site);
 
 class BatchRun {
 public:

@@ -42,9 +42,9 @@ bool movedBy(lookups::MoveRule rule, Value old, Value now)
 }
 
 // The run's values in record-line order; a failed lookup's fallback is no value.
-std::array<Value, data::kRunValueCount> valuesOf(const QString& line, const data::RunFailures& failures)
+std::array<Value, data::kRunValueCount> valuesOf(const data::RunValues& recorded)
 {
-    const data::HistoryRun run = data::readHistoryRun(line, failures);
+    const data::HistoryRun run = data::readHistoryRun(recorded);
     std::array<Value, data::kRunValueCount> values;
     std::size_t at = 0;
     for (std::size_t engine = 0; engine < run.pages.size(); ++engine) {
@@ -79,8 +79,14 @@ QStringList movedValues(const QString& previousLine, const data::RunFailures& pr
 {
     if (previousLine.isEmpty() || newLine.isEmpty())
         return {};
-    const auto before = valuesOf(previousLine, previousFailures);
-    const auto after = valuesOf(newLine, newFailures);
+    return movedValues(
+        data::RunValues::parse(previousLine, previousFailures), data::RunValues::parse(newLine, newFailures));
+}
+
+QStringList movedValues(const data::RunValues& previous, const data::RunValues& now)
+{
+    const auto before = valuesOf(previous);
+    const auto after = valuesOf(now);
     QStringList moved;
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (movedBy(lookups::sourceTable()[i].moves, before[i], after[i]))

@@ -2,6 +2,7 @@
 // Whether a site's answers moved between its previous record line and the new one.
 
 #include "data/failurenotes.h"
+#include "data/runvalues.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,9 @@ data::RunFailures asRunFailures(const LookupFailures& failed);
 // without previous line never move. Values are read as the history reads them.
 QStringList movedValues(const QString& previousLine, const data::RunFailures& previousFailures,
     const QString& newLine, const data::RunFailures& newFailures);
+
+// The same for two runs, each with its failures.
+QStringList movedValues(const data::RunValues& previous, const data::RunValues& now);
 
 // The same with a previous line that failed nowhere.
 QStringList movedValues(

@@ -51,6 +51,41 @@ TEST(RunValues, AShortLineLeavesTheRestEmpty)
     EXPECT_EQ(values.time, "");
 }
 
+struct FieldCase {
+    const char* name;
+    QString line;
+    QStringList fields; // the first ones; the rest are empty
+};
+
+class RunValuesFields : public ::testing::TestWithParam<FieldCase> { };
+
+// The history shows each field as the line holds it, a short or damaged one included.
+TEST_P(RunValuesFields, EachFieldAsTheLineHoldsIt)
+{
+    const RunValues values = RunValues::parse(GetParam().line);
+    for (int k = 0; k < kRecordFieldCount; ++k)
+        EXPECT_EQ(values.field(k), GetParam().fields.value(k)) << k;
+    EXPECT_EQ(values.field(kRecordFieldCount), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RunValuesFields,
+    ::testing::Values(
+        FieldCase { "plain", "1/2,3/4,5/6,7/8,9/10,11/12,13/14,6,85,1,234,12345,t",
+            { "1/2", "3/4", "5/6", "7/8", "9/10", "11/12", "13/14", "6", "85", "1,234", "12345", "t" } },
+        FieldCase { "short", "1/2,3", { "1/2", "3" } }, FieldCase { "empty", "", {} },
+        FieldCase { "pair_without_slash", "12,3//4", { "12", "3//4" } }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(RunValues, EachLookupsValueAtItsPlaceInTheTable)
+{
+    const RunValues values = RunValues::parse("1/2,3/4,5/6,7/8,9/10,11/12,13/14,6,85,1,234,12345,t");
+    for (std::size_t lookup = 0; lookup < marovia::lookups::kCountQueryCount; ++lookup)
+        EXPECT_EQ(values.value(lookup), QString::number(lookup + 1));
+    EXPECT_EQ(values.value(marovia::lookups::kCountQueryCount), "6");
+    EXPECT_EQ(values.value(marovia::lookups::kLookupCount - 2), "1,234");
+    EXPECT_EQ(values.value(marovia::lookups::kLookupCount - 1), "12345");
+}
+
 TEST(RunValues, TheWritersLineIsTheRunValuesLine)
 {
     RecordValues record;

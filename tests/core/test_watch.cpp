@@ -1,6 +1,8 @@
 // Watching the listed sites: the batch plan, the pause, the daily schedule and what
 // counts as a move.
 
+#include "data/failurenotes.h"
+#include "data/runvalues.h"
 #include "support/files.h"
 #include "watch/batchplan.h"
 #include "watch/batchrun.h"
@@ -294,8 +296,9 @@ TEST_F(BatchTest, RunsInOrderAndNamesOnlyTheSitesThatMoved)
         settings, folder,
         [&](const QString& site) {
             queried << site;
-            writeRecord(site, line(site == "cd.test" ? "2000" : "1000"));
-            return SiteRun {};
+            const QString recorded = line(site == "cd.test" ? "2000" : "1000");
+            writeRecord(site, recorded);
+            return SiteRun { true, data::RunValues::parse(recorded) };
         },
         [&](int place, int total, const QString& site) {
             progress << QStringLiteral("%1/%2 %3").arg(place).arg(total).arg(site);
@@ -309,6 +312,35 @@ TEST_F(BatchTest, RunsInOrderAndNamesOnlyTheSitesThatMoved)
     EXPECT_FALSE(summary.stopped);
     EXPECT_EQ(
         summaryText(summary), "已查询 3 个站点。\n有变化：cd.test（百度收录）\n不是有效的域名，已跳过：x");
+}
+
+// The new values are those the run recorded, held by the batch; the record file is read
+// once per site, for the previous run and its note.
+TEST_F(BatchTest, ComparesThePreviousRunWithTheValuesTheRunRecorded)
+{
+    writeRecord("ab.test", line("1000"));
+    writeRecord("cd.test", line("1000"));
+    writeRecord("ef.test", line("1000"));
+    data::RunFailures baiduFailed;
+    baiduFailed.reasons[0] = QStringLiteral("连接超时");
+    data::appendFailureNote(folder.recordFilePath("ef.test"), kTime, baiduFailed);
+    BatchRun batch(
+        settings, folder,
+        [&](const QString& site) {
+            data::RunValues recorded = data::RunValues::parse(line("2000"));
+            if (site == "cd.test")
+                recorded.failures = baiduFailed;
+            // What the file holds afterwards is not the batch's to read.
+            writeRecord(site, line("1000"));
+            return SiteRun { true, site == "gh.test" ? std::nullopt : std::optional(recorded) };
+        },
+        [](int, int, const QString&) {});
+    writeRecord("gh.test", line("1000"));
+    const BatchSummary summary = batch.run(planBatch({ "ab.test", "cd.test", "ef.test", "gh.test" }));
+    EXPECT_EQ(summary.ran, QStringList({ "ab.test", "cd.test", "ef.test", "gh.test" }));
+    // cd.test's new Baidu count failed, ef.test's previous one did, gh.test recorded nothing.
+    EXPECT_EQ(summary.moved, QStringList({ "ab.test" }));
+    EXPECT_EQ(summary.movedValues, QStringList({ "百度收录" }));
 }
 
 TEST_F(BatchTest, AStoppedSiteEndsTheBatch)

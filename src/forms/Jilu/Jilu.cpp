@@ -7,6 +7,8 @@
 #include "data/failurenotes.h"
 #include "data/recordfile.h"
 #include "data/recordline.h"
+#include "data/runvalues.h"
+#include "lookups/sourcetable.h"
 #include "mainFrm/mainFrm.h"
 #include "text/textfile.h"
 
@@ -157,11 +159,10 @@ void TfrmJilu::showHistory(const QString& site)
     shownSite_ = site;
     shownLines_ = lines;
     for (int n = 0; n < lines.size(); ++n) {
-        const QStringList fields = data::splitRecordLine(lines[n]);
-        const data::RunFailures failures = data::failuresOf(notes, lines[n]);
-        for (int k = 0; k < fields.size() && k < data::kRecordFieldCount; ++k) {
-            ui->sgLishi->setCells(k + 1, n + 1, fields[k]);
-            ui->sgLishi->setCellFailure(k + 1, n + 1, data::fieldFailure(failures, k));
+        const data::RunValues values = data::RunValues::parse(lines[n], data::failuresOf(notes, lines[n]));
+        for (int k = 0; k < data::kRecordFieldCount; ++k) {
+            ui->sgLishi->setCells(k + 1, n + 1, values.field(k));
+            ui->sgLishi->setCellFailure(k + 1, n + 1, data::fieldFailure(values.failures, k));
         }
     }
 }
@@ -187,30 +188,27 @@ void TfrmJilu::fitClientTo(QSize room)
 
 void TfrmJilu::chushihua()
 {
-    struct Column {
-        int width;
-        const char16_t* header;
-    };
-    static constexpr Column columns[] = {
-        { 30, u"序号" },
-        { 85, u"百度/反链" },
-        { 85, u"谷歌/反链" },
-        { 85, u"雅虎/反链" },
-        { 85, u"搜狗/反链" },
-        { 85, u"搜搜/反链" },
-        { 85, u"有道/反链" },
-        { 85, u"必应/反链" },
-        { 65, u"PageRank" },
-        { 70, u"SogouRank" },
-        { 65, u"AlexaRank" },
-        { 65, u"ChinaRank" },
-        { 150, u"查询时间" },
-    };
-    for (int col = 0; col < int(std::size(columns)); ++col) {
-        ui->sgLishi->setColWidth(col, columns[col].width);
-        ui->sgLishi->setCells(col, 0, QString::fromUtf16(columns[col].header));
+    // The widths of the number column, of each engine's, each rank's, and the query time's.
+    constexpr int kNumberWidth = 30;
+    constexpr int kEngineWidth = 85;
+    constexpr int kRankWidths[] = { 65, 70, 65, 65 };
+    static_assert(std::size(kRankWidths) == lookups::kRankLookupCount);
+    constexpr int kTimeWidth = 150;
+    ui->sgLishi->setColWidth(0, kNumberWidth);
+    ui->sgLishi->setCells(0, 0, QStringLiteral("序号"));
+    const auto& rows = lookups::sourceTable();
+    int col = 1;
+    for (std::size_t engine = 0; engine < lookups::kEngineCount; ++engine, ++col) {
+        ui->sgLishi->setColWidth(col, kEngineWidth);
+        ui->sgLishi->setCells(col, 0, rows[2 * engine].line.toString() + QStringLiteral("/反链"));
     }
-    for (int row = 1; row <= 20; ++row)
+    for (std::size_t rank = 0; rank < lookups::kRankLookupCount; ++rank, ++col) {
+        ui->sgLishi->setColWidth(col, kRankWidths[rank]);
+        ui->sgLishi->setCells(col, 0, rows[lookups::kCountQueryCount + rank].line.toString());
+    }
+    ui->sgLishi->setColWidth(col, kTimeWidth);
+    ui->sgLishi->setCells(col, 0, QStringLiteral("查询时间"));
+    for (int row = 1; row <= data::kHistoryLength; ++row)
         ui->sgLishi->setCells(0, row, QString::number(row));
 }
 

@@ -4,6 +4,7 @@
 #include "common/activation.h"
 #include "common/errorbox.h"
 #include "common/pictures.h"
+#include "lookups/sourcetable.h"
 #include "sitewatch/sitewatch.h"
 #include "ui_mainFrm.h"
 
@@ -102,10 +103,11 @@ void TfrmMain::layoutGrid()
     ui_->StringGD->setColWidth(0, 40);
     ui_->StringGD->setCells(1, 0, QStringLiteral("收录情况"));
     ui_->StringGD->setCells(2, 0, QStringLiteral("反向链接"));
-    const QString engines[] = { QStringLiteral("百度"), QStringLiteral("谷歌"), QStringLiteral("雅虎"),
-        QStringLiteral("搜狗"), QStringLiteral("搜搜"), QStringLiteral("有道"), QStringLiteral("必应") };
-    for (int row = 1; row <= 7; ++row)
-        ui_->StringGD->setCells(0, row, engines[row - 1]);
+    // Each engine's row is named after its page count's line.
+    for (const lookups::SourceRow& row : lookups::sourceTable()) {
+        if (row.display == lookups::Display::GridCell)
+            ui_->StringGD->setCells(0, row.gridRow, row.line.toString());
+    }
 }
 
 } // namespace marovia::forms

@@ -7,6 +7,7 @@
 #include "common/panelface.h"
 #include "common/pictures.h"
 #include "data/listedsite.h"
+#include "lookups/sourcetable.h"
 #include "sitewatch/sitewatch.h"
 #include "ui_mainFrm.h"
 
@@ -25,14 +26,14 @@
 namespace marovia::forms {
 namespace {
 
-// The grid cell of the n-th count query: row by row, page count then back-links.
+// The grid cell of the n-th count query.
 int countColumn(int index)
 {
-    return 1 + index % 2;
+    return lookups::sourceTable()[std::size_t(index)].gridColumn;
 }
 int countRow(int index)
 {
-    return 1 + index / 2;
+    return lookups::sourceTable()[std::size_t(index)].gridRow;
 }
 
 // Paints everything changed since the last paint (here the cleared cells and rank
@@ -183,7 +184,7 @@ void TfrmMain::showDefaultSite()
 
 void TfrmMain::clearResults()
 {
-    for (int index = 0; index < 14; ++index) {
+    for (int index = 0; index < lookups::kCountQueryCount; ++index) {
         ui_->StringGD->setCells(countColumn(index), countRow(index), QString());
         ui_->StringGD->setCellFailure(countColumn(index), countRow(index), QString());
     }

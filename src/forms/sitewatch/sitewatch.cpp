@@ -111,9 +111,7 @@ watch::SiteRun SiteWatch::querySite(const QString& site)
     }
     // A run in which every lookup failed records nothing, so nothing can have moved.
     const bool completed = end == run::QueryRunEnd::Finished || end == run::QueryRunEnd::AllFailed;
-    return { completed,
-        end == run::QueryRunEnd::Finished ? siteRun.answers().failures : watch::LookupFailures {},
-        end == run::QueryRunEnd::AllFailed };
+    return { completed, siteRun.recorded(), end == run::QueryRunEnd::AllFailed };
 }
 
 void SiteWatch::showProgress(int place, int total, const QString& site)
