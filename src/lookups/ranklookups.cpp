@@ -3,7 +3,6 @@
 #include "lookups/fallback.h"
 #include "lookups/scrape.h"
 #include "net/pagefetch.h"
-#include "platform/platform.h"
 
 #include <array>
 
@@ -104,27 +103,30 @@ Outcome<qint32> pageRankOutcome(const Settings& settings, const QString& domain)
         "GetPageRank", [&] { return pageRank(settings, domain); }, 0);
 }
 
-Outcome<qint32> sogouRankOutcome(const Settings& settings, const QString& domain)
+Outcome<qint32> sogouRankOutcome(
+    const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
     Outcome<qint32> rank = guarded<qint32>(
         "GetSogouRank", [&] { return sogouRank(settings, domain); }, 0);
-    platform::processMessages();
+    processMessages();
     return rank;
 }
 
-Outcome<QString> alexaRankOutcome(const Settings& settings, const QString& domain)
+Outcome<QString> alexaRankOutcome(
+    const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
     Outcome<QString> rank = guarded<QString>(
         "GetAlexaRank", [&] { return alexaRank(settings, domain); }, QStringLiteral("0"));
-    platform::processMessages();
+    processMessages();
     return rank;
 }
 
-Outcome<QString> chinaRankOutcome(const Settings& settings, const QString& domain)
+Outcome<QString> chinaRankOutcome(
+    const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
     Outcome<QString> rank = guarded<QString>(
         "GetChinaRank", [&] { return chinaRank(settings, domain); }, QStringLiteral("0"));
-    platform::processMessages();
+    processMessages();
     return rank;
 }
 
@@ -133,19 +135,19 @@ qint32 GetPageRank(const Settings& settings, const QString& domain)
     return pageRankOutcome(settings, domain).value;
 }
 
-qint32 GetSogouRank(const Settings& settings, const QString& domain)
+qint32 GetSogouRank(const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
-    return sogouRankOutcome(settings, domain).value;
+    return sogouRankOutcome(settings, domain, processMessages).value;
 }
 
-QString GetAlexaRank(const Settings& settings, const QString& domain)
+QString GetAlexaRank(const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
-    return alexaRankOutcome(settings, domain).value;
+    return alexaRankOutcome(settings, domain, processMessages).value;
 }
 
-QString GetChinaRank(const Settings& settings, const QString& domain)
+QString GetChinaRank(const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
-    return chinaRankOutcome(settings, domain).value;
+    return chinaRankOutcome(settings, domain, processMessages).value;
 }
 
 } // namespace marovia::lookups

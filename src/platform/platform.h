@@ -69,10 +69,6 @@ bool keepsDataBesideExecutable(const QString& executableFolder);
 // as a Chinese phrase ("属于其他用户", "其他用户可以写入"); empty when none may.
 QString othersMayWrite(const QString& path);
 
-// Seams for tests: replace the real behaviour; an empty function restores it.
-void setProcessMessagesHook(std::function<void()> hook);
-void setBrowserStarter(std::function<bool(const QString& address, quintptr ownerWindow)> starter);
-
 namespace detail {
 bool startSystemBrowser(const QString& address, quintptr ownerWindow);
 QString perUserFolderName();

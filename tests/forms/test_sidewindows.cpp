@@ -86,17 +86,15 @@ protected:
     {
         ASSERT_TRUE(server.isListening());
         ASSERT_TRUE(base.isValid());
-        setErrorBoxRecorder([this](const QString& text) { errorBoxes.append(text); });
-        platform::setBrowserStarter([this](const QString& address, quintptr owner) {
+        context.services.showMessage = [this](MessageKind, const QString& text) { errorBoxes.append(text); };
+        context.services.startBrowser = [this](const QString& address, quintptr owner) {
             browserStarts.append({ address, owner });
             return true;
-        });
+        };
     }
 
     void TearDown() override
     {
-        setErrorBoxRecorder({});
-        platform::setBrowserStarter({});
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(QLatin1Char('\n')).toStdString();
     }
 
