@@ -566,6 +566,24 @@ TEST_P(LinkLabelTest, ClickOpensTheMakersSiteOwnedByTheWindow)
     EXPECT_EQ(browserStarts.front().second, quintptr(window->winId()));
 }
 
+// The browser is the one the window's own context gives: two contexts in one process keep
+// their starts apart.
+TEST_P(LinkLabelTest, StartsTheBrowserOfItsOwnContext)
+{
+    AppContext other = context;
+    QStringList otherStarts;
+    other.services.startBrowser = [&otherStarts](const QString& address, quintptr) {
+        otherStarts << address;
+        return true;
+    };
+    other.settings.makerHost = QStringLiteral("other.test");
+    const std::unique_ptr<SkinWindow> window = GetParam().make(other);
+    window->show();
+    QTest::mouseClick(GetParam().label(window.get()), Qt::LeftButton);
+    EXPECT_EQ(otherStarts, QStringList { "http://other.test" });
+    EXPECT_TRUE(browserStarts.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, LinkLabelTest, ::testing::ValuesIn(kLinkCases),
     [](const auto& row) { return std::string(row.param.name); });
 
