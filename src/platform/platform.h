@@ -7,8 +7,6 @@
 #include <QStringView>
 #include <QtGlobal>
 
-#include <functional>
-
 namespace marovia::platform {
 
 // Text in the system's legacy ANSI code page, converted whole: the ANSI code page on
