@@ -39,12 +39,11 @@ public:
         QDir().mkpath(context_->dataFolder.recordFolderPath());
         text::saveText(context_->dataFolder.sitesListPath(),
             sites_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-        forms::setErrorBoxRecorder([this](const QString& text) { errors_ << text; });
+        context_->services.showMessage = [this](forms::MessageKind, const QString& text) { errors_ << text; };
         window_ = std::make_unique<forms::TfrmMain>(*context_);
         window_->show();
         QCoreApplication::processEvents();
     }
-    ~BatchSurroundings() { forms::setErrorBoxRecorder({}); }
 
     forms::TfrmMain& window() { return *window_; }
     const QStringList& sites() const { return sites_; }

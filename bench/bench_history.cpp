@@ -42,14 +42,15 @@ QStringList twentyRuns(int site)
 void openHistory(benchmark::State& state, bool chartShown)
 {
     QTemporaryDir base;
-    const forms::AppContext context { Settings {}, data::DataFolder(base.path()) };
+    const forms::AppContext context { .settings = Settings {},
+        .dataFolder = data::DataFolder(base.path()),
+        .services = { .chartModulePath = QStringLiteral(MAROVIA_TRENDCHART_MODULE) } };
     QDir().mkpath(context.dataFolder.recordFolderPath());
     const QStringList sites { QStringLiteral("a.example"), QStringLiteral("b.example") };
     text::saveLines(context.dataFolder.sitesListPath(), sites);
     for (int site = 0; site < sites.size(); ++site)
         text::saveLines(context.dataFolder.recordFilePath(sites[site]), twentyRuns(site));
 
-    forms::setHistoryChartModulePath(QStringLiteral(MAROVIA_TRENDCHART_MODULE));
     forms::TfrmJilu window(context);
     window.show();
     window.activateWindow();

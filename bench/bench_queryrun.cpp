@@ -36,13 +36,13 @@ void queryRun(benchmark::State& state)
 
     // A listed site, so that every run appends its record line.
     QTemporaryDir base;
-    const forms::AppContext context { settingsAt(server.hostPort()), data::DataFolder(base.path()) };
+    forms::AppContext context { settingsAt(server.hostPort()), data::DataFolder(base.path()) };
     QDir().mkpath(context.dataFolder.recordFolderPath());
     text::saveText(
         context.dataFolder.sitesListPath(), QString::fromLatin1(kBenchSite) + QStringLiteral("\r\n"));
 
     QStringList errors;
-    forms::setErrorBoxRecorder([&errors](const QString& text) { errors << text; });
+    context.services.showMessage = [&errors](forms::MessageKind, const QString& text) { errors << text; };
     forms::TfrmMain window(context);
     window.show();
     QCoreApplication::processEvents();
@@ -52,7 +52,6 @@ void queryRun(benchmark::State& state)
     for (auto _ : state)
         query->click();
 
-    forms::setErrorBoxRecorder({});
     const QStringList lines
         = text::readLines(context.dataFolder.recordFilePath(QString::fromLatin1(kBenchSite)));
     if (!errors.isEmpty())

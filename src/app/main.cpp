@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     prepareApplication(app);
     // A running copy that cannot be reached is named instead of ending without a word.
     if (!first) {
-        showErrorBox(instance.unreachableMessage());
+        showErrorBox(AppServices {}, instance.unreachableMessage());
         return 1;
     }
 

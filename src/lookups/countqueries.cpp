@@ -2,8 +2,6 @@
 
 #include "lookups/fallback.h"
 #include "lookups/scrape.h"
-#include "net/cancellation.h"
-#include "platform/platform.h"
 
 namespace marovia::lookups {
 namespace {
@@ -61,7 +59,8 @@ const std::array<CountQueryRow, kCountQueryCount>& countQueryRows()
     return kRows;
 }
 
-Outcome<QString> countQueryOutcome(const CountQueryRow& row, const Settings& settings, const QString& domain)
+Outcome<QString> countQueryOutcome(const CountQueryRow& row, const Settings& settings, const QString& domain,
+    const MessagePump& processMessages)
 {
     Outcome<QString> outcome;
     try {
@@ -71,22 +70,21 @@ Outcome<QString> countQueryOutcome(const CountQueryRow& row, const Settings& set
     }
     if (outcome.failed())
         logFallback(row.name, outcome.reason);
-    if (row.processMessagesAfter) {
-        const net::OutsideAnyRun outside;
-        platform::processMessages();
-    }
+    if (row.processMessagesAfter)
+        processMessagesOutsideTheRun(processMessages);
     return outcome;
 }
 
-QString runCountQuery(const CountQueryRow& row, const Settings& settings, const QString& domain)
+QString runCountQuery(const CountQueryRow& row, const Settings& settings, const QString& domain,
+    const MessagePump& processMessages)
 {
-    return countQueryOutcome(row, settings, domain).value;
+    return countQueryOutcome(row, settings, domain, processMessages).value;
 }
 
 #define MAROVIA_COUNT_QUERY(name, index)                                                                     \
-    QString name(const Settings& settings, const QString& domain)                                            \
+    QString name(const Settings& settings, const QString& domain, const MessagePump& processMessages)        \
     {                                                                                                        \
-        return runCountQuery(kRows[index], settings, domain);                                                \
+        return runCountQuery(kRows[index], settings, domain, processMessages);                               \
     }
 
 MAROVIA_COUNT_QUERY(BaiduSiteCount, 0)

@@ -6,6 +6,7 @@
 #include "lookups/outcome.h"
 #include "lookups/sourcetable.h"
 #include "net/pagefetch.h"
+#include "platform/platform.h"
 #include "settings/settings.h"
 
 #include <QString>
@@ -32,23 +33,39 @@ struct CountQueryRow {
 const std::array<CountQueryRow, kCountQueryCount>& countQueryRows();
 
 // Runs one row for the domain. Never raises.
-QString runCountQuery(const CountQueryRow& row, const Settings& settings, const QString& domain);
+QString runCountQuery(const CountQueryRow& row, const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
 // The same, with the reason when the answer is the fallback "0".
-Outcome<QString> countQueryOutcome(const CountQueryRow& row, const Settings& settings, const QString& domain);
+Outcome<QString> countQueryOutcome(const CountQueryRow& row, const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
 
-QString BaiduSiteCount(const Settings& settings, const QString& domain);
-QString BaiduDomainCount(const Settings& settings, const QString& domain);
-QString GoogleSiteCount(const Settings& settings, const QString& domain);
-QString GoogleLinkCount(const Settings& settings, const QString& domain);
-QString YahooSiteCount(const Settings& settings, const QString& domain);
-QString YahooLinkCount(const Settings& settings, const QString& domain);
-QString SogouSiteCount(const Settings& settings, const QString& domain);
-QString SogouLinkCount(const Settings& settings, const QString& domain);
-QString SosoSiteCount(const Settings& settings, const QString& domain);
-QString SosoLinkCount(const Settings& settings, const QString& domain);
-QString YoudaoSiteCount(const Settings& settings, const QString& domain);
-QString YoudaoLinkCount(const Settings& settings, const QString& domain);
-QString BingSiteCount(const Settings& settings, const QString& domain);
-QString BingLinkCount(const Settings& settings, const QString& domain);
+QString BaiduSiteCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString BaiduDomainCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString GoogleSiteCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString GoogleLinkCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString YahooSiteCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString YahooLinkCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString SogouSiteCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString SogouLinkCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString SosoSiteCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString SosoLinkCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString YoudaoSiteCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString YoudaoLinkCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString BingSiteCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
+QString BingLinkCount(const Settings& settings, const QString& domain,
+    const MessagePump& processMessages = platform::processMessages);
 
 } // namespace marovia::lookups

@@ -1,6 +1,7 @@
 #include "lookups/fallback.h"
 
 #include "lookups/regexp.h"
+#include "net/cancellation.h"
 
 // Silent unless switched on: QT_LOGGING_RULES="marovia.lookups.info=true".
 Q_LOGGING_CATEGORY(lcLookups, "marovia.lookups", QtWarningMsg)
@@ -38,6 +39,12 @@ QString emptyPageReason(const net::FetchedPage& page)
 void logFallback(const char* lookup, const QString& reason)
 {
     qCInfo(lcLookups).noquote() << lookup << "gives its fallback:" << reason;
+}
+
+void processMessagesOutsideTheRun(const MessagePump& processMessages)
+{
+    const net::OutsideAnyRun outside;
+    processMessages();
 }
 
 } // namespace marovia::lookups

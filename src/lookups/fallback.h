@@ -1,6 +1,7 @@
 #pragma once
 // The lookups' shared way of turning a failure into its reason and logging it.
 
+#include "lookups/outcome.h"
 #include "net/pagefetch.h"
 
 #include <QLoggingCategory>
@@ -26,5 +27,9 @@ QString emptyPageReason(const net::FetchedPage& page);
 
 // Logs a lookup that gives its fallback.
 void logFallback(const char* lookup, const QString& reason);
+
+// Lets pending messages run after a lookup. A handler that runs then starts outside the
+// run: the run's Stop leaves a lookup it starts going.
+void processMessagesOutsideTheRun(const MessagePump& processMessages);
 
 } // namespace marovia::lookups

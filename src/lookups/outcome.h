@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace marovia::lookups {
 
 template <typename T> struct Outcome {
@@ -10,5 +12,9 @@ template <typename T> struct Outcome {
     QString reason; // empty for a real answer; otherwise why value is the fallback, short Simplified Chinese
     bool failed() const { return !reason.isEmpty(); }
 };
+
+// Lets pending window messages be processed after a lookup that asks for it; the run
+// passes the application's services, the default is the application's own event loop.
+using MessagePump = std::function<void()>;
 
 } // namespace marovia::lookups

@@ -2,9 +2,7 @@
 
 #include "lookups/fallback.h"
 #include "lookups/scrape.h"
-#include "net/cancellation.h"
 #include "net/pagefetch.h"
-#include "platform/platform.h"
 
 #include <array>
 
@@ -97,13 +95,6 @@ Outcome<Result> guarded(const char* name, Lookup lookup, Result fallback)
     return outcome;
 }
 
-// A handler that runs between two lookups starts outside the run: Stop leaves it going.
-void processMessagesOutsideTheRun()
-{
-    const net::OutsideAnyRun outside;
-    platform::processMessages();
-}
-
 } // namespace
 
 Outcome<qint32> pageRankOutcome(const Settings& settings, const QString& domain)
@@ -112,27 +103,30 @@ Outcome<qint32> pageRankOutcome(const Settings& settings, const QString& domain)
         "GetPageRank", [&] { return pageRank(settings, domain); }, 0);
 }
 
-Outcome<qint32> sogouRankOutcome(const Settings& settings, const QString& domain)
+Outcome<qint32> sogouRankOutcome(
+    const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
     Outcome<qint32> rank = guarded<qint32>(
         "GetSogouRank", [&] { return sogouRank(settings, domain); }, 0);
-    processMessagesOutsideTheRun();
+    processMessagesOutsideTheRun(processMessages);
     return rank;
 }
 
-Outcome<QString> alexaRankOutcome(const Settings& settings, const QString& domain)
+Outcome<QString> alexaRankOutcome(
+    const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
     Outcome<QString> rank = guarded<QString>(
         "GetAlexaRank", [&] { return alexaRank(settings, domain); }, QStringLiteral("0"));
-    processMessagesOutsideTheRun();
+    processMessagesOutsideTheRun(processMessages);
     return rank;
 }
 
-Outcome<QString> chinaRankOutcome(const Settings& settings, const QString& domain)
+Outcome<QString> chinaRankOutcome(
+    const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
     Outcome<QString> rank = guarded<QString>(
         "GetChinaRank", [&] { return chinaRank(settings, domain); }, QStringLiteral("0"));
-    processMessagesOutsideTheRun();
+    processMessagesOutsideTheRun(processMessages);
     return rank;
 }
 
@@ -141,19 +135,19 @@ qint32 GetPageRank(const Settings& settings, const QString& domain)
     return pageRankOutcome(settings, domain).value;
 }
 
-qint32 GetSogouRank(const Settings& settings, const QString& domain)
+qint32 GetSogouRank(const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
-    return sogouRankOutcome(settings, domain).value;
+    return sogouRankOutcome(settings, domain, processMessages).value;
 }
 
-QString GetAlexaRank(const Settings& settings, const QString& domain)
+QString GetAlexaRank(const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
-    return alexaRankOutcome(settings, domain).value;
+    return alexaRankOutcome(settings, domain, processMessages).value;
 }
 
-QString GetChinaRank(const Settings& settings, const QString& domain)
+QString GetChinaRank(const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
-    return chinaRankOutcome(settings, domain).value;
+    return chinaRankOutcome(settings, domain, processMessages).value;
 }
 
 } // namespace marovia::lookups

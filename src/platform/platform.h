@@ -7,8 +7,6 @@
 #include <QStringView>
 #include <QtGlobal>
 
-#include <functional>
-
 namespace marovia::platform {
 
 // Text in the system's legacy ANSI code page, converted whole: the ANSI code page on
@@ -68,10 +66,6 @@ bool keepsDataBesideExecutable(const QString& executableFolder);
 // Why another user (not this one and not the administrator) may write the file or folder,
 // as a Chinese phrase ("属于其他用户", "其他用户可以写入"); empty when none may.
 QString othersMayWrite(const QString& path);
-
-// Seams for tests: replace the real behaviour; an empty function restores it.
-void setProcessMessagesHook(std::function<void()> hook);
-void setBrowserStarter(std::function<bool(const QString& address, quintptr ownerWindow)> starter);
 
 namespace detail {
 bool startSystemBrowser(const QString& address, quintptr ownerWindow);

@@ -6,32 +6,13 @@
 #include <QStandardPaths>
 
 namespace marovia::platform {
-namespace {
-std::function<void()>& processMessagesHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
-std::function<bool(const QString&, quintptr)>& browserStarter()
-{
-    static std::function<bool(const QString&, quintptr)> starter;
-    return starter;
-}
-} // namespace
-
 void processMessages()
 {
-    if (processMessagesHook())
-        processMessagesHook()();
-    else
-        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 bool startBrowser(const QString& address, quintptr ownerWindow)
 {
-    if (browserStarter())
-        return browserStarter()(address, ownerWindow);
     return detail::startSystemBrowser(address, ownerWindow);
 }
 
@@ -83,16 +64,6 @@ QString dataFolderBase()
     const QString perUser = moveFormerDataFolder(formerPerUserDataFolder(), perUserDataFolder());
     QDir().mkpath(perUser);
     return perUser;
-}
-
-void setProcessMessagesHook(std::function<void()> hook)
-{
-    processMessagesHook() = std::move(hook);
-}
-
-void setBrowserStarter(std::function<bool(const QString&, quintptr)> starter)
-{
-    browserStarter() = std::move(starter);
 }
 
 } // namespace marovia::platform

@@ -26,12 +26,13 @@ bool allFailed(const data::RunFailures& failures)
 } // namespace
 
 QueryRun::QueryRun(const Settings& settings, const data::DataFolder& folder, QString site,
-    QStringList listedSites, std::function<QDateTime()> now)
+    QStringList listedSites, std::function<QDateTime()> now, lookups::MessagePump processMessages)
     : settings_(settings)
     , folder_(folder)
     , site_(std::move(site))
     , listedSites_(std::move(listedSites))
     , now_(std::move(now))
+    , processMessages_(std::move(processMessages))
 {
 }
 
@@ -67,7 +68,8 @@ bool QueryRun::runCountQueries(QueryRunSink& sink)
 {
     const auto& rows = lookups::countQueryRows();
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        const lookups::Outcome<QString> answer = lookups::countQueryOutcome(rows[index], settings_, site_);
+        const lookups::Outcome<QString> answer
+            = lookups::countQueryOutcome(rows[index], settings_, site_, processMessages_);
         if (isStopped())
             return false;
         answers_.values.counts[index] = answer.value;
@@ -88,7 +90,8 @@ bool QueryRun::runRankLookups(QueryRunSink& sink)
     answers_.reasons.reasons[kFirstRank + 0] = pageRank.reason;
     sink.pageRankAnswered(pageRank);
 
-    const lookups::Outcome<qint32> sogouRating = lookups::sogouRankOutcome(settings_, site_);
+    const lookups::Outcome<qint32> sogouRating
+        = lookups::sogouRankOutcome(settings_, site_, processMessages_);
     if (isStopped())
         return false;
     answers_.values.sogouRating = std::clamp(sogouRating.value, kSogouRatingMin, kSogouRatingMax);
@@ -96,7 +99,7 @@ bool QueryRun::runRankLookups(QueryRunSink& sink)
     answers_.reasons.reasons[kFirstRank + 1] = sogouRating.reason;
     sink.sogouRatingAnswered(sogouRating);
 
-    const lookups::Outcome<QString> alexaRank = lookups::alexaRankOutcome(settings_, site_);
+    const lookups::Outcome<QString> alexaRank = lookups::alexaRankOutcome(settings_, site_, processMessages_);
     if (isStopped())
         return false;
     answers_.values.alexaRank = alexaRank.value;
@@ -104,7 +107,7 @@ bool QueryRun::runRankLookups(QueryRunSink& sink)
     answers_.reasons.reasons[kFirstRank + 2] = alexaRank.reason;
     sink.alexaRankAnswered(alexaRank);
 
-    const lookups::Outcome<QString> chinaRank = lookups::chinaRankOutcome(settings_, site_);
+    const lookups::Outcome<QString> chinaRank = lookups::chinaRankOutcome(settings_, site_, processMessages_);
     if (isStopped())
         return false;
     answers_.values.chinaRank = chinaRank.value;

@@ -10,6 +10,7 @@
 #include "data/runvalues.h"
 #include "lookups/outcome.h"
 #include "net/cancellation.h"
+#include "platform/platform.h"
 #include "settings/settings.h"
 #include "watch/moves.h"
 
@@ -58,9 +59,10 @@ public:
 
 class QueryRun {
 public:
-    // listedSites: the sites list as it stands when the run starts.
+    // listedSites: the sites list as it stands when the run starts; processMessages runs
+    // after each lookup that lets window messages through.
     QueryRun(const Settings& settings, const data::DataFolder& folder, QString site, QStringList listedSites,
-        std::function<QDateTime()> now);
+        std::function<QDateTime()> now, lookups::MessagePump processMessages = platform::processMessages);
     QueryRun(const QueryRun&) = delete;
     QueryRun& operator=(const QueryRun&) = delete;
 
@@ -86,6 +88,7 @@ private:
     QString site_;
     QStringList listedSites_;
     std::function<QDateTime()> now_;
+    lookups::MessagePump processMessages_;
     net::FetchCancellation cancellation_;
     RunAnswers answers_;
     std::optional<data::RunValues> recorded_;

@@ -37,9 +37,7 @@ protected:
                  &settings.sogouHost, &settings.sosoHost, &settings.youdaoHost, &settings.bingHost,
                  &settings.alexaHost, &settings.chinaRankHost, &settings.makerHost })
             *setting = host;
-        platform::setProcessMessagesHook([this] { ++processed; });
     }
-    void TearDown() override { platform::setProcessMessagesHook({}); }
 
     const Request& onlyRequest() const
     {
@@ -50,6 +48,7 @@ protected:
     ScriptedServer server;
     Settings settings;
     int processed = 0;
+    const lookups::MessagePump pump = [this] { ++processed; };
 };
 
 const lookups::CountQueryRow& row(const char* name)
@@ -95,7 +94,7 @@ TEST_P(CountQueryTest, SendsItsRequestAndCleansTheMatch)
     const CountCase& c = GetParam();
     server.enqueue(c.utf8 ? Reply::ok(c.page.toUtf8(), "text/html; charset=utf-8") : Reply::ok(gbk(c.page)));
 
-    EXPECT_EQ(lookups::runCountQuery(row(c.name), settings, "ab.test"), c.expected);
+    EXPECT_EQ(lookups::runCountQuery(row(c.name), settings, "ab.test", pump), c.expected);
 
     const Request& request = onlyRequest();
     EXPECT_EQ(request.target, c.target);
@@ -147,7 +146,7 @@ TEST_P(CountQueryFailureTest, GivesZero)
         break;
     }
     }
-    EXPECT_EQ(lookups::runCountQuery(row(c.name), used, "ab.test"), "0");
+    EXPECT_EQ(lookups::runCountQuery(row(c.name), used, "ab.test", pump), "0");
     EXPECT_LE(server.requests().size(), 1u) << "a redirect must not be followed";
 }
 
@@ -162,27 +161,27 @@ INSTANTIATE_TEST_SUITE_P(Engines, CountQueryFailureTest,
 TEST_F(LookupTest, OnlyTheFirstMarkerPairCounts)
 {
     server.enqueue(Reply::ok(gbk(u"找到相关网页约10篇 找到相关网页约20篇"_qs)));
-    EXPECT_EQ(lookups::BaiduSiteCount(settings, "ab.test"), "10");
+    EXPECT_EQ(lookups::BaiduSiteCount(settings, "ab.test", pump), "10");
 }
 
 TEST_F(LookupTest, BingWithoutCharsetCannotFindItsMarkers)
 {
     server.enqueue(Reply::ok(u"条结果，共 5,678 条"_qs.toUtf8(), "text/html"));
-    EXPECT_EQ(lookups::BingSiteCount(settings, "ab.test"), "0");
+    EXPECT_EQ(lookups::BingSiteCount(settings, "ab.test", pump), "0");
 }
 
 TEST_F(LookupTest, YoudaoMarkersAreFoundUnderEitherDecoding)
 {
     server.enqueue(Reply::ok("RESULT_NO=42 DURATION=", "text/html; charset=UTF8"));
     server.enqueue(Reply::ok("RESULT_NO=42 DURATION=", "text/html; charset=gbk"));
-    EXPECT_EQ(lookups::YoudaoSiteCount(settings, "ab.test"), "42");
-    EXPECT_EQ(lookups::YoudaoLinkCount(settings, "ab.test"), "42");
+    EXPECT_EQ(lookups::YoudaoSiteCount(settings, "ab.test", pump), "42");
+    EXPECT_EQ(lookups::YoudaoLinkCount(settings, "ab.test", pump), "42");
 }
 
 TEST_F(LookupTest, TheDomainIsInsertedUnchanged)
 {
     server.enqueue(Reply::ok(gbk(u"找到相关网页1篇"_qs)));
-    lookups::BaiduDomainCount(settings, "AB-cd.Test");
+    lookups::BaiduDomainCount(settings, "AB-cd.Test", pump);
     EXPECT_EQ(onlyRequest().target, "/s?wd=domain:AB-cd.Test");
 }
 
@@ -251,7 +250,7 @@ class SogouRankTest : public LookupTest, public ::testing::WithParamInterface<So
 TEST_P(SogouRankTest, ReadsTheRating)
 {
     server.enqueue(Reply::ok(gbk(GetParam().page)));
-    EXPECT_EQ(lookups::GetSogouRank(settings, "ab.test"), GetParam().expected);
+    EXPECT_EQ(lookups::GetSogouRank(settings, "ab.test", pump), GetParam().expected);
     EXPECT_EQ(onlyRequest().target, "/web?query=link:ab.test");
     EXPECT_FALSE(onlyRequest().hasHeader("User-Agent"));
     EXPECT_EQ(processed, 1);
@@ -263,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, SogouRankTest, ::testing::ValuesIn(kSogouCases),
 TEST_F(LookupTest, AlexaKeepsItsThousandsSeparator)
 {
     server.enqueue(Reply::ok("<ALEXA><SD><REACH RANK=\"1,234\"/></SD></ALEXA>", "text/xml"));
-    EXPECT_EQ(lookups::GetAlexaRank(settings, "ab.test"), "1,234");
+    EXPECT_EQ(lookups::GetAlexaRank(settings, "ab.test", pump), "1,234");
     EXPECT_EQ(onlyRequest().target, "/data/+pK738xr5291vZ?cli=10&dat=s&ver=7.0&url=ab.test");
     EXPECT_FALSE(onlyRequest().hasHeader("User-Agent"));
     EXPECT_EQ(processed, 1);
@@ -272,19 +271,19 @@ TEST_F(LookupTest, AlexaKeepsItsThousandsSeparator)
 TEST_F(LookupTest, AlexaWithoutReachElementGivesZero)
 {
     server.enqueue(Reply::ok("<ALEXA></ALEXA>"));
-    EXPECT_EQ(lookups::GetAlexaRank(settings, "ab.test"), "0");
+    EXPECT_EQ(lookups::GetAlexaRank(settings, "ab.test", pump), "0");
 }
 
 TEST_F(LookupTest, AlexaAndChinaRankFollowRedirects)
 {
     server.enqueue(Reply::redirect(301, "/moved"));
     server.enqueue(Reply::ok("<REACH RANK=\"77\"/>"));
-    EXPECT_EQ(lookups::GetAlexaRank(settings, "ab.test"), "77");
+    EXPECT_EQ(lookups::GetAlexaRank(settings, "ab.test", pump), "77");
 
     server.enqueue(Reply::redirect(302, "/moved"));
     server.enqueue(Reply::ok(
         gbk(u"<span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">12,345</span>"_qs)));
-    EXPECT_EQ(lookups::GetChinaRank(settings, "ab.test"), "12345");
+    EXPECT_EQ(lookups::GetChinaRank(settings, "ab.test", pump), "12345");
     ASSERT_EQ(server.requests().size(), 4u);
     EXPECT_EQ(server.requests()[2].target, "/overview/Info.do?url=ab.test");
     EXPECT_EQ(server.requests()[3].target, "/moved");
@@ -310,7 +309,7 @@ TEST_P(ChinaRankTest, ReadsTheRankSpan)
     const QString page = u"<div><span class=\"bold\">当前排名：</span><span class=\"rank_font_y2\">"_qs
         + GetParam().span + u"</span></div>"_qs;
     server.enqueue(Reply::ok(gbk(page)));
-    EXPECT_EQ(lookups::GetChinaRank(settings, "ab.test"), GetParam().expected);
+    EXPECT_EQ(lookups::GetChinaRank(settings, "ab.test", pump), GetParam().expected);
     EXPECT_FALSE(onlyRequest().hasHeader("User-Agent"));
     EXPECT_EQ(processed, 1);
 }
@@ -322,9 +321,9 @@ TEST_F(LookupTest, RankLookupsFailQuietly)
 {
     server.setHandler([](const Request&) { return Reply::status(404, "<strong>5</strong>"); });
     EXPECT_EQ(lookups::GetPageRank(settings, "ab.test"), 0);
-    EXPECT_EQ(lookups::GetSogouRank(settings, "ab.test"), 0);
-    EXPECT_EQ(lookups::GetAlexaRank(settings, "ab.test"), "0");
-    EXPECT_EQ(lookups::GetChinaRank(settings, "ab.test"), "0");
+    EXPECT_EQ(lookups::GetSogouRank(settings, "ab.test", pump), 0);
+    EXPECT_EQ(lookups::GetAlexaRank(settings, "ab.test", pump), "0");
+    EXPECT_EQ(lookups::GetChinaRank(settings, "ab.test", pump), "0");
 }
 
 // The pending events a lookup lets run after its fetch may start a lookup of another window
@@ -333,15 +332,17 @@ TEST_F(LookupTest, AHandlerRunBetweenLookupsIsNotEndedByTheRunsStop)
 {
     server.setHandler([](const Request&) { return Reply::status(404); });
     std::optional<net::CarriedCancellation> startedMeanwhile;
-    platform::setProcessMessagesHook([&] { startedMeanwhile.emplace(); });
+    const lookups::MessagePump handlerStartsAFetch = [&] { startedMeanwhile.emplace(); };
     net::FetchCancellation run;
     {
         const net::FetchCancelScope scope(run);
-        for (const auto& lookup :
-            { std::function<void()>([&] { lookups::sogouRankOutcome(settings, "ab.test"); }),
-                std::function<void()>([&] {
-                    lookups::countQueryOutcome(lookups::countQueryRows()[1], settings, "ab.test");
-                }) }) {
+        for (const auto& lookup : { std::function<void()>([&] {
+                                       lookups::sogouRankOutcome(settings, "ab.test", handlerStartsAFetch);
+                                   }),
+                 std::function<void()>([&] {
+                     lookups::countQueryOutcome(
+                         lookups::countQueryRows()[1], settings, "ab.test", handlerStartsAFetch);
+                 }) }) {
             startedMeanwhile.reset();
             lookup();
             ASSERT_TRUE(startedMeanwhile);

@@ -31,9 +31,7 @@ protected:
         for (QString* setting : { &settings.baiduHost, &settings.sogouHost, &settings.alexaHost,
                  &settings.chinaRankHost, &settings.makerHost })
             *setting = server.hostPort();
-        platform::setProcessMessagesHook([this] { ++processed; });
     }
-    void TearDown() override { platform::setProcessMessagesHook({}); }
 
     QString deadHost()
     {
@@ -47,6 +45,7 @@ protected:
     ScriptedServer server;
     Settings settings;
     int processed = 0;
+    const lookups::MessagePump pump = [this] { ++processed; };
 };
 
 const lookups::CountQueryRow& baiduDomainRow()
@@ -79,9 +78,9 @@ TEST_P(CountQueryReason, SaysWhyTheAnswerIsTheFallback)
     server.enqueue(GetParam().reply());
     server.enqueue(GetParam().reply());
     const lookups::Outcome<QString> outcome
-        = lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test");
+        = lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test", pump);
     EXPECT_EQ(outcome.reason, GetParam().reason);
-    EXPECT_EQ(outcome.value, lookups::runCountQuery(baiduDomainRow(), settings, "ab.test"));
+    EXPECT_EQ(outcome.value, lookups::runCountQuery(baiduDomainRow(), settings, "ab.test", pump));
     if (outcome.failed()) {
         EXPECT_EQ(outcome.value, "0");
     }
@@ -94,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, CountQueryReason, ::testing::ValuesIn(kCountRe
 TEST_F(OutcomeTest, AClosedPortNamesItsHost)
 {
     settings.baiduHost = deadHost();
-    const auto outcome = lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test");
+    const auto outcome = lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test", pump);
     EXPECT_EQ(outcome.value, "0");
     EXPECT_EQ(outcome.reason, u"无法连接 127.0.0.1"_qs);
 }
@@ -103,9 +102,9 @@ TEST_F(OutcomeTest, RankLookupsGiveTheirReasons)
 {
     server.setHandler([](const Request&) { return Reply::status(500, "<strong>5</strong>"); });
     EXPECT_EQ(lookups::pageRankOutcome(settings, "ab.test").reason, "HTTP 500");
-    EXPECT_EQ(lookups::sogouRankOutcome(settings, "ab.test").reason, "HTTP 500");
-    EXPECT_EQ(lookups::alexaRankOutcome(settings, "ab.test").reason, "HTTP 500");
-    const auto china = lookups::chinaRankOutcome(settings, "ab.test");
+    EXPECT_EQ(lookups::sogouRankOutcome(settings, "ab.test", pump).reason, "HTTP 500");
+    EXPECT_EQ(lookups::alexaRankOutcome(settings, "ab.test", pump).reason, "HTTP 500");
+    const auto china = lookups::chinaRankOutcome(settings, "ab.test", pump);
     EXPECT_EQ(china.value, "0");
     EXPECT_EQ(china.reason, "HTTP 500");
     EXPECT_EQ(processed, 3);
@@ -123,11 +122,11 @@ TEST_F(OutcomeTest, RankPagesWithoutMarkersOrNumbers)
     const auto page = lookups::pageRankOutcome(settings, "ab.test");
     EXPECT_EQ(page.value, 0);
     EXPECT_EQ(page.reason, u"页面中的“6a”不是数字"_qs);
-    const auto sogou = lookups::sogouRankOutcome(settings, "ab.test");
+    const auto sogou = lookups::sogouRankOutcome(settings, "ab.test", pump);
     EXPECT_EQ(sogou.value, 85);
     EXPECT_FALSE(sogou.failed());
-    EXPECT_EQ(lookups::alexaRankOutcome(settings, "ab.test").reason, kNoCount);
-    EXPECT_EQ(lookups::chinaRankOutcome(settings, "ab.test").reason, kNoCount);
+    EXPECT_EQ(lookups::alexaRankOutcome(settings, "ab.test", pump).reason, kNoCount);
+    EXPECT_EQ(lookups::chinaRankOutcome(settings, "ab.test", pump).reason, kNoCount);
 }
 
 TEST_F(OutcomeTest, ANegativePageRankIsARealZero)
@@ -149,7 +148,7 @@ TEST_F(OutcomeTest, PageRankTimeOutNamesItsBound)
 TEST_F(OutcomeTest, TheRedirectLimitIsAReasonOfItsOwn)
 {
     server.setHandler([](const Request&) { return Reply::redirect(302, "/again"); });
-    const auto outcome = lookups::alexaRankOutcome(settings, "ab.test");
+    const auto outcome = lookups::alexaRankOutcome(settings, "ab.test", pump);
     EXPECT_EQ(outcome.value, "0");
     EXPECT_EQ(outcome.reason, u"重定向次数过多（最后到 http://%1/again）"_qs.arg(server.hostPort()));
 }
@@ -166,11 +165,11 @@ TEST_F(OutcomeTest, FallbacksAreLoggedOnlyWhenSwitchedOn)
     const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
     logged.clear();
     server.setHandler([](const Request&) { return Reply::status(404); });
-    lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test");
+    lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test", pump);
     const QStringList silent = logged;
 
     QLoggingCategory::setFilterRules(QStringLiteral("marovia.*.info=true"));
-    lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test");
+    lookups::countQueryOutcome(baiduDomainRow(), settings, "ab.test", pump);
     QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
 

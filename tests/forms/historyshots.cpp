@@ -51,10 +51,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: marovia_history_shots <folder>\n");
         return 2;
     }
-    setHistoryChartModulePath(QStringLiteral(MAROVIA_TRENDCHART_MODULE));
     applySkin(app);
     QTemporaryDir base;
-    const AppContext context { Settings {}, data::DataFolder(base.path()) };
+    const AppContext context { .settings = Settings {},
+        .dataFolder = data::DataFolder(base.path()),
+        .services = { .chartModulePath = QStringLiteral(MAROVIA_TRENDCHART_MODULE) } };
     QDir().mkpath(context.dataFolder.recordFolderPath());
     text::saveLines(context.dataFolder.sitesListPath(),
         { QStringLiteral("marovia.example"), QStringLiteral("example.com") });

@@ -89,19 +89,17 @@ protected:
                 &context.settings.bingHost, &context.settings.alexaHost, &context.settings.chinaRankHost })
             *host = server.hostPort();
         context.now = [this] { return clock; };
-        setErrorBoxRecorder([this](const QString& text) { errorBoxes << text; });
-        platform::setBrowserStarter([this](const QString& address, quintptr) {
+        context.services.showMessage = [this](MessageKind, const QString& text) { errorBoxes << text; };
+        context.services.startBrowser = [this](const QString& address, quintptr) {
             addresses << address;
             return true;
-        });
+        };
     }
     void TearDown() override
     {
         window.reset();
         frmAbout = nullptr;
         frmUpdate = nullptr;
-        setErrorBoxRecorder({});
-        platform::setBrowserStarter({});
     }
 
     // The PageRank service lives on the maker's host; point it at the server too.

@@ -2,6 +2,7 @@
 // kind and rule in the plain settings), the masked showing of a kept address, the test
 // message, and the reasons it stays open.
 
+#include "common/appservices.h"
 #include "sitewatch/alerts.h"
 
 #include <QComboBox>
@@ -24,8 +25,8 @@ class AlertsDialogTest : public ::testing::Test {
 protected:
     AlertsDialogTest()
         : settings(folder.filePath(QStringLiteral("alerts.ini")))
-        , dialog(
-              keyring, settings, [this](const alerts::Webhook& webhook, const alerts::AlertContent& content) {
+        , dialog(services, keyring, settings,
+              [this](const alerts::Webhook& webhook, const alerts::AlertContent& content) {
                   sent.push_back({ webhook, content });
                   return alerts::SendOutcome { true, 1, {} };
               })
@@ -48,6 +49,7 @@ protected:
     alerts::MemorySecretStore keyring;
     alerts::AlertSettingsStore settings;
     std::vector<std::pair<alerts::Webhook, alerts::AlertContent>> sent;
+    AppServices services;
     TfrmAlerts dialog;
 };
 

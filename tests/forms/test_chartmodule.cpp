@@ -28,7 +28,6 @@ const QString kModuleFile = QStringLiteral("marovia_trendchart.so");
 class ChartModuleTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(root.isValid()); }
-    void TearDown() override { setHistoryChartModulePath(QStringLiteral(MAROVIA_TRENDCHART_MODULE)); }
 
     QString path(const QString& relative) const { return QDir(root.path()).filePath(relative); }
 
@@ -39,7 +38,6 @@ protected:
 // any local user could make.
 TEST_F(ChartModuleTest, APortableCopyLooksOnlyBesideItsExecutable)
 {
-    setHistoryChartModulePath({});
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("copy"))));
     EXPECT_EQ(historyChartModuleCandidates(path(QStringLiteral("copy"))),
         QStringList { path(QStringLiteral("copy/")) + kModuleFile });
@@ -47,7 +45,6 @@ TEST_F(ChartModuleTest, APortableCopyLooksOnlyBesideItsExecutable)
 
 TEST_F(ChartModuleTest, AnInstalledProgramLooksOnlyInItsPrefix)
 {
-    setHistoryChartModulePath({});
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("usr/bin"))));
     ASSERT_TRUE(QDir().mkpath(
         QFileInfo(path(QStringLiteral("usr/")) + QLatin1String(platform::kInstalledMarker)).path()));
@@ -69,10 +66,9 @@ TEST_F(ChartModuleTest, AModuleInAFolderOthersMayWriteIsNotLoaded)
     ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("shared")),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
             | QFileDevice::WriteOther | QFileDevice::ExeOther));
-    setHistoryChartModulePath(planted);
     QWidget parent;
     QString reason;
-    EXPECT_EQ(loadHistoryChart(&parent, &reason), nullptr);
+    EXPECT_EQ(loadHistoryChart(&parent, planted, &reason), nullptr);
     EXPECT_EQ(reason, QStringLiteral("%1（文件夹其他用户可以写入）").arg(planted));
 }
 
@@ -82,10 +78,9 @@ TEST_F(ChartModuleTest, AModuleFileOthersMayWriteIsNotLoaded)
     ASSERT_TRUE(QFile::copy(QStringLiteral(MAROVIA_TRENDCHART_MODULE), planted));
     ASSERT_TRUE(QFile::setPermissions(planted,
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::WriteGroup));
-    setHistoryChartModulePath(planted);
     QWidget parent;
     QString reason;
-    EXPECT_EQ(loadHistoryChart(&parent, &reason), nullptr);
+    EXPECT_EQ(loadHistoryChart(&parent, planted, &reason), nullptr);
     EXPECT_EQ(reason, QStringLiteral("%1（文件其他用户可以写入）").arg(planted));
 }
 #endif
@@ -93,10 +88,9 @@ TEST_F(ChartModuleTest, AModuleFileOthersMayWriteIsNotLoaded)
 TEST_F(ChartModuleTest, AMissingModuleIsNamedWithItsPlace)
 {
     const QString missing = path(kModuleFile);
-    setHistoryChartModulePath(missing);
     QWidget parent;
     QString reason;
-    EXPECT_EQ(loadHistoryChart(&parent, &reason), nullptr);
+    EXPECT_EQ(loadHistoryChart(&parent, missing, &reason), nullptr);
     EXPECT_EQ(reason, QStringLiteral("%1（找不到文件）").arg(QDir::toNativeSeparators(missing)));
 }
 
@@ -104,7 +98,8 @@ TEST_F(ChartModuleTest, TheBuiltModuleLoads)
 {
     QWidget parent;
     QString reason;
-    EXPECT_NE(loadHistoryChart(&parent, &reason), nullptr) << reason.toStdString();
+    EXPECT_NE(loadHistoryChart(&parent, QStringLiteral(MAROVIA_TRENDCHART_MODULE), &reason), nullptr)
+        << reason.toStdString();
 }
 
 } // namespace

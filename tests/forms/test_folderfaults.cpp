@@ -217,9 +217,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(base.isValid());
+        context.services.chartModulePath = QStringLiteral(MAROVIA_TRENDCHART_MODULE);
         volume.emplace(base.path());
         ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("kavix/data")));
-        setErrorBoxRecorder([this](const QString& text) { boxes << text; });
+        context.services.showMessage = [this](MessageKind, const QString& text) { boxes << text; };
     }
 
     void TearDown() override
@@ -227,7 +228,6 @@ protected:
         mainWindow.reset();
         history.reset();
         editor.reset();
-        setErrorBoxRecorder({});
         volume.reset();
     }
 

@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(base.isValid());
+        context.services.chartModulePath = QStringLiteral(MAROVIA_TRENDCHART_MODULE);
         ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("kavix/data")));
         marovia::testing::writeFile(context.dataFolder.sitesListPath(), "a.example\r\nb.example\r\n");
         marovia::testing::writeFile(context.dataFolder.recordFilePath(QStringLiteral("a.example")),

@@ -55,16 +55,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(base.isValid());
+        context.services.chartModulePath = QStringLiteral(MAROVIA_TRENDCHART_MODULE);
         ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("kavix/data")));
-        setErrorBoxRecorder([this](const QString& text) { boxes << text; });
+        context.services.showMessage = [this](MessageKind, const QString& text) { boxes << text; };
         createWindow();
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        setErrorBoxRecorder({});
-    }
+    void TearDown() override { window.reset(); }
 
     void createWindow()
     {

@@ -66,27 +66,23 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(base.isValid());
+        context.services.chartModulePath = QStringLiteral(MAROVIA_TRENDCHART_MODULE);
         ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("kavix/data")));
         writeFile(context.dataFolder.sitesListPath(), "site.example\r\n");
         writeFile(
             context.dataFolder.recordFilePath(QStringLiteral("site.example")), "\xEF\xBB\xBF" + kRecords);
-        setErrorBoxRecorder([this](const QString& text) { boxes << text; });
-        setSaveFileAnswerer([this](const SaveFileRequest& request) {
+        context.services.showMessage = [this](MessageKind, const QString& text) { boxes << text; };
+        context.services.askSaveFileName = [this](QWidget*, const SaveFileRequest& request) {
             requests.push_back(request);
             return answer;
-        });
+        };
         window = std::make_unique<TfrmJilu>(context);
         window->show();
         window->FormActivate();
         urlList(*window)->setCurrentRow(0);
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        setErrorBoxRecorder({});
-        setSaveFileAnswerer({});
-    }
+    void TearDown() override { window.reset(); }
 
     QChart* showChart()
     {

@@ -62,8 +62,10 @@ Settings testSettings()
 
 // One instance of every window, made as the program makes them.
 struct Windows {
-    Windows()
-        : context { testSettings(), data::DataFolder(base.path()) }
+    explicit Windows(AppServices services)
+        : context { .settings = testSettings(),
+            .dataFolder = data::DataFolder(base.path()),
+            .services = std::move(services) }
         , main(context)
     {
         frmMain = &main;
@@ -125,19 +127,19 @@ protected:
 
     void SetUp() override
     {
-        setErrorBoxRecorder([this](const QString& text) { errorBoxes.append(text); });
-        platform::setBrowserStarter([this](const QString& address, quintptr) {
+        AppServices services;
+        services.showMessage = [this](MessageKind, const QString& text) { errorBoxes.append(text); };
+        services.startBrowser = [this](const QString& address, quintptr) {
             browserStarts.append(address);
             return true;
-        });
-        windows = std::make_unique<Windows>();
+        };
+        services.chartModulePath = QStringLiteral(MAROVIA_TRENDCHART_MODULE);
+        windows = std::make_unique<Windows>(std::move(services));
     }
 
     void TearDown() override
     {
         windows.reset();
-        setErrorBoxRecorder({});
-        platform::setBrowserStarter({});
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(QLatin1Char('\n')).toStdString();
     }
 

@@ -59,6 +59,7 @@ struct Windows {
         : context { testSettings(makerHost), data::DataFolder(base.path()) }
         , main(context)
     {
+        context.services.chartModulePath = QStringLiteral(MAROVIA_TRENDCHART_MODULE);
         byName = {
             { "TfrmMain", &main },
             { "TfrmManiSite", new TfrmManiSite(context, &main) },

@@ -319,7 +319,7 @@ TEST_F(MainWindowTest, ActivationWithoutSitesListShowsOneBoxAndAnEmptyList)
     window->activateWindow();
     QApplication::processEvents();
     errorBoxes.clear();
-    guarded([this] { window->FormActivate(); });
+    guarded(context.services, [this] { window->FormActivate(); });
     EXPECT_EQ(errorBoxes.size(), 1);
     EXPECT_EQ(siteBox->count(), 0);
 }
@@ -352,18 +352,17 @@ TEST_F(MainWindowTest, ABrowserThatCannotStartIsReportedWithItsAddress)
     context.settings.makerHost = QStringLiteral("maker.test");
     makeDataFolder("");
     open();
-    platform::setBrowserStarter([this](const QString& address, quintptr) {
+    context.services.startBrowser = [this](const QString& address, quintptr) {
         addresses << address;
         return false;
-    });
+    };
     QStringList reported;
-    setBrowserFailureRecorder([&](const QString& address) { reported << address; });
+    context.services.reportBrowserFailure = [&](QWidget*, const QString& address) { reported << address; };
     siteBox->setEditText("ab.test");
     bsSkinSpeedButton4(*window)->click();
     window->StringGDDblClick();
     trayItem(*window, "N7")->trigger();
     trayItem(*window, "N9")->trigger();
-    setBrowserFailureRecorder({});
     EXPECT_EQ(reported, addresses);
     EXPECT_EQ(reported,
         (QStringList { "http://maker.test/?domain=ab.test", "http://maker.test/?domain=ab.test",
@@ -385,7 +384,7 @@ TEST_F(MainWindowTest, TheBrowserFailureBoxShowsTheAddressAsSelectableText)
         EXPECT_TRUE((*shown)->textInteractionFlags() & Qt::TextSelectableByMouse);
         box->accept();
     });
-    showBrowserFailure(nullptr, address);
+    showBrowserFailureBox(nullptr, address);
 }
 
 TEST_F(MainWindowTest, TrayMenuMakesAFurtherAboutWindowThatTheToolbarShows)

@@ -33,14 +33,10 @@ protected:
     {
         ASSERT_TRUE(base.isValid());
         ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("kavix/data")));
-        setErrorBoxRecorder([this](const QString& text) { boxes << text; });
+        context.services.showMessage = [this](MessageKind, const QString& text) { boxes << text; };
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        setErrorBoxRecorder({});
-    }
+    void TearDown() override { window.reset(); }
 
     void createWindow() { window = std::make_unique<TfrmManiSite>(context); }
 
@@ -182,13 +178,12 @@ TEST_P(ManiSiteQueryAllTest, AsksWhetherToSaveATypedSite)
     if (c.typed)
         typeAtEnd(QStringLiteral("b.com"));
     QStringList questions;
-    setQuestionAnswerer([&](const QString& question) {
+    context.services.askQuestion = [&](const QString& question) {
         questions << question;
         return c.answer;
-    });
+    };
 
     btnQueryAll(*window)->click();
-    setQuestionAnswerer({});
 
     EXPECT_EQ(questions, c.typed ? QStringList { kUnsavedListQuestion } : QStringList());
     EXPECT_EQ(sitesListBytes(), QByteArray(c.fileAfter));

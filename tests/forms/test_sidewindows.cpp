@@ -86,17 +86,15 @@ protected:
     {
         ASSERT_TRUE(server.isListening());
         ASSERT_TRUE(base.isValid());
-        setErrorBoxRecorder([this](const QString& text) { errorBoxes.append(text); });
-        platform::setBrowserStarter([this](const QString& address, quintptr owner) {
+        context.services.showMessage = [this](MessageKind, const QString& text) { errorBoxes.append(text); };
+        context.services.startBrowser = [this](const QString& address, quintptr owner) {
             browserStarts.append({ address, owner });
             return true;
-        });
+        };
     }
 
     void TearDown() override
     {
-        setErrorBoxRecorder({});
-        platform::setBrowserStarter({});
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(QLatin1Char('\n')).toStdString();
     }
 
@@ -566,6 +564,24 @@ TEST_P(LinkLabelTest, ClickOpensTheMakersSiteOwnedByTheWindow)
     ASSERT_EQ(browserStarts.size(), 1);
     EXPECT_EQ(browserStarts.front().first, "http://www.maker.test");
     EXPECT_EQ(browserStarts.front().second, quintptr(window->winId()));
+}
+
+// The browser is the one the window's own context gives: two contexts in one process keep
+// their starts apart.
+TEST_P(LinkLabelTest, StartsTheBrowserOfItsOwnContext)
+{
+    AppContext other = context;
+    QStringList otherStarts;
+    other.services.startBrowser = [&otherStarts](const QString& address, quintptr) {
+        otherStarts << address;
+        return true;
+    };
+    other.settings.makerHost = QStringLiteral("other.test");
+    const std::unique_ptr<SkinWindow> window = GetParam().make(other);
+    window->show();
+    QTest::mouseClick(GetParam().label(window.get()), Qt::LeftButton);
+    EXPECT_EQ(otherStarts, QStringList { "http://other.test" });
+    EXPECT_TRUE(browserStarts.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LinkLabelTest, ::testing::ValuesIn(kLinkCases),

@@ -66,6 +66,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(base.isValid());
+        context.services.chartModulePath = QStringLiteral(MAROVIA_TRENDCHART_MODULE);
         context.settings.batchPauseMinMs = context.settings.batchPauseMaxMs = 0;
         for (QString* host : { &context.settings.baiduHost, &context.settings.googleHost,
                  &context.settings.yahooHost, &context.settings.sogouHost, &context.settings.sosoHost,
@@ -80,7 +81,7 @@ protected:
             captions << window->captionBar()->title();
             return queryRunPage(index % kRequestsPerSite);
         });
-        setErrorBoxRecorder([this](const QString& text) { errorBoxes << text; });
+        context.services.showMessage = [this](MessageKind, const QString& text) { errorBoxes << text; };
         QDir().mkpath(context.dataFolder.recordFolderPath());
         marovia::testing::writeFile(context.dataFolder.sitesListPath(),
             "ab.test\r\nnot a site\r\ncd.test\r\nab.test\r\n\r\nef.test\r\n");
@@ -94,7 +95,6 @@ protected:
         window.reset();
         frmMain = nullptr;
         frmJilu = nullptr;
-        setErrorBoxRecorder({});
     }
 
     void writeRecord(const QString& site, const QString& line)

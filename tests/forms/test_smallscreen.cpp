@@ -71,6 +71,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(base.isValid());
+        context.services.chartModulePath = QStringLiteral(MAROVIA_TRENDCHART_MODULE);
         ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("kavix/data")));
         QFile sites(context.dataFolder.sitesListPath());
         ASSERT_TRUE(sites.open(QIODevice::WriteOnly));

@@ -16,6 +16,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     QApplication app(argc, argv);
-    marovia::forms::setHistoryChartModulePath(QStringLiteral(MAROVIA_TRENDCHART_MODULE));
     return RUN_ALL_TESTS();
 }

@@ -62,16 +62,21 @@ void TfrmJilu::buildForm()
 
     // A changed selection is the user's pick; reloading the list blocks the signal. A click
     // on the entry already shown reloads it.
-    connect(
-        ui->urlList, &QListWidget::itemSelectionChanged, this, handler(this, &TfrmJilu::urlListListBoxClick));
-    connect(ui->urlList, &QListWidget::itemClicked, this, handler(this, &TfrmJilu::urlListItemClicked));
+    connect(ui->urlList, &QListWidget::itemSelectionChanged, this,
+        handler(context_.services, this, &TfrmJilu::urlListListBoxClick));
+    connect(ui->urlList, &QListWidget::itemClicked, this,
+        handler(context_.services, this, &TfrmJilu::urlListItemClicked));
     ui->urlList->viewport()->installEventFilter(this);
-    connect(ui->tabs, &QTabBar::currentChanged, this, handler(this, &TfrmJilu::tabChanged));
-    connect(ui->btnExportCsv, &QPushButton::clicked, this, handler(this, &TfrmJilu::btnExportCsvClick));
-    connect(ui->btnSaveChart, &QPushButton::clicked, this, handler(this, &TfrmJilu::btnSaveChartClick));
+    connect(
+        ui->tabs, &QTabBar::currentChanged, this, handler(context_.services, this, &TfrmJilu::tabChanged));
+    connect(ui->btnExportCsv, &QPushButton::clicked, this,
+        handler(context_.services, this, &TfrmJilu::btnExportCsvClick));
+    connect(ui->btnSaveChart, &QPushButton::clicked, this,
+        handler(context_.services, this, &TfrmJilu::btnSaveChartClick));
     ui->btnExportCsv->setEnabled(false);
-    new ActivationWatcher(this, isProgramWindow, [this] { guarded([this] { FormActivate(); }); });
-    guarded([this] { FormCreate(); });
+    new ActivationWatcher(
+        this, isProgramWindow, [this] { guarded(context_.services, [this] { FormActivate(); }); });
+    guarded(context_.services, [this] { FormCreate(); });
 }
 
 TfrmJilu::~TfrmJilu() = default;

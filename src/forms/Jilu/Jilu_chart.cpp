@@ -40,7 +40,7 @@ void TfrmJilu::ensureChart()
     auto* layout = new QVBoxLayout(ui->chartPage);
     layout->setContentsMargins(0, 0, 0, 0);
     QString reason;
-    chart_ = loadHistoryChart(ui->chartPage, &reason);
+    chart_ = loadHistoryChart(ui->chartPage, context_.services.chartModulePath, &reason);
     if (!chart_) {
         auto* note = new QLabel(QStringLiteral("无法载入趋势图：%1").arg(reason), ui->chartPage);
         note->setObjectName(QStringLiteral("chartMissing"));
@@ -78,7 +78,7 @@ QString TfrmJilu::askFileName(const QString& caption, const QString& name, const
     QDir folder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (!folder.exists())
         folder.setPath(QDir::homePath());
-    return askSaveFileName(this, { caption, folder.filePath(name), filter });
+    return askSaveFileName(context_.services, this, { caption, folder.filePath(name), filter });
 }
 
 // The file holds the runs the window shows. Runs recorded since the site was shown (by a

@@ -36,13 +36,11 @@ inline constexpr char kCreateHistoryChartSymbol[] = "marovia_createHistoryChart"
 // Loads the chart module and makes a chart. An installed program takes it from its
 // prefix's lib/marovia only, a portable copy only from beside its executable, and neither
 // from a folder or file that another user may write. Null, with each place tried and why,
-// when it cannot be loaded.
-HistoryChart* loadHistoryChart(QWidget* parent, QString* error);
+// when it cannot be loaded. A modulePath that is not empty is the one place tried (tests
+// and benchmarks run from other folders).
+HistoryChart* loadHistoryChart(QWidget* parent, const QString& modulePath, QString* error);
 
 // The places loadHistoryChart tries, for an executable in executableFolder.
-QStringList historyChartModuleCandidates(const QString& executableFolder);
-
-// Seam for tests and benchmarks, which run from other folders: where the module lies.
-void setHistoryChartModulePath(const QString& path);
+QStringList historyChartModuleCandidates(const QString& executableFolder, const QString& modulePath = {});
 
 } // namespace marovia::forms

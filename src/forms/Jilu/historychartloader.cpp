@@ -10,12 +10,6 @@
 namespace marovia::forms {
 
 namespace {
-QString& modulePathOverride()
-{
-    static QString path;
-    return path;
-}
-
 #ifdef Q_OS_WIN
 const QLatin1String kModuleFile("marovia_trendchart.dll");
 #else
@@ -37,28 +31,24 @@ QString refusal(const QString& path)
 }
 } // namespace
 
-QStringList historyChartModuleCandidates(const QString& executableFolder)
+QStringList historyChartModuleCandidates(const QString& executableFolder, const QString& modulePath)
 {
-    if (!modulePathOverride().isEmpty())
-        return { modulePathOverride() };
+    if (!modulePath.isEmpty())
+        return { modulePath };
     const QDir folder(executableFolder);
     if (platform::isInstalledProgram(executableFolder))
         return { QDir::cleanPath(folder.filePath(QStringLiteral("../lib/marovia/") + kModuleFile)) };
     return { folder.filePath(kModuleFile) };
 }
 
-void setHistoryChartModulePath(const QString& path)
-{
-    modulePathOverride() = path;
-}
-
-HistoryChart* loadHistoryChart(QWidget* parent, QString* error)
+HistoryChart* loadHistoryChart(QWidget* parent, const QString& modulePath, QString* error)
 {
     // Resolved once per place; a library is never unloaded, so the chart's code outlives
     // every chart.
     static CreateHistoryChart create = nullptr;
     static QString loadedFrom;
-    const QStringList candidates = historyChartModuleCandidates(QCoreApplication::applicationDirPath());
+    const QStringList candidates
+        = historyChartModuleCandidates(QCoreApplication::applicationDirPath(), modulePath);
     if (create && candidates.contains(loadedFrom))
         return create(parent);
     QStringList reasons;

@@ -55,15 +55,18 @@ TfrmManiSite::TfrmManiSite(const AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("管理站点"));
     setClientSize(191, 330);
     setPlacement([this](QSize frame) { return overMainWindow(frame); }, PlaceWhen::FirstShowing);
-    guarded([this] { FormCreate(); });
+    guarded(context_.services, [this] { FormCreate(); });
 }
 
 void TfrmManiSite::buildForm()
 {
     ui.setUp();
-    connect(ui->brnSave, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnSaveClick));
-    connect(ui->brnCanc, &QPushButton::clicked, this, handler(this, &TfrmManiSite::brnCancClick));
-    connect(ui->btnQueryAll, &QPushButton::clicked, this, handler(this, &TfrmManiSite::btnQueryAllClick));
+    connect(ui->brnSave, &QPushButton::clicked, this,
+        handler(context_.services, this, &TfrmManiSite::brnSaveClick));
+    connect(ui->brnCanc, &QPushButton::clicked, this,
+        handler(context_.services, this, &TfrmManiSite::brnCancClick));
+    connect(ui->btnQueryAll, &QPushButton::clicked, this,
+        handler(context_.services, this, &TfrmManiSite::btnQueryAllClick));
     if (!memoBeforeBuilt_.isNull())
         setMemoText(std::exchange(memoBeforeBuilt_, QString()));
     savedPlainText_ = ui->MoUrl->toPlainText();
@@ -112,7 +115,7 @@ void TfrmManiSite::saveList()
     savedPlainText_ = cleaned;
     if (savedAs == text::SavedAs::Utf8 && !toldOfUtf8_) {
         toldOfUtf8_ = true;
-        showNoticeBox(kSavedAsUtf8Notice);
+        showNoticeBox(context_.services, kSavedAsUtf8Notice);
     }
 }
 
@@ -130,7 +133,7 @@ void TfrmManiSite::brnCancClick()
 void TfrmManiSite::btnQueryAllClick()
 {
     if (hasUnsavedEdits()) {
-        switch (askYesNoCancel(kUnsavedListQuestion)) {
+        switch (askYesNoCancel(context_.services, kUnsavedListQuestion)) {
         case Answer::Yes:
             saveList();
             break;

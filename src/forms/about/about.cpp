@@ -35,7 +35,7 @@ void TfrmAbout::buildForm()
     ui.setUp();
     ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
     onClick(
-        ui->bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); },
+        ui->bsSkinLinkLabel1, [this] { guarded(context_.services, [this] { bsSkinLinkLabel1Click(); }); },
         KeyboardActivation::EnterOrSpace);
 }
 
@@ -49,7 +49,7 @@ void TfrmAbout::skinApplied()
 
 void TfrmAbout::bsSkinLinkLabel1Click()
 {
-    openInBrowser(this, context_.settings.makerAddress());
+    openInBrowser(context_.services, this, context_.settings.makerAddress());
 }
 
 } // namespace marovia::forms

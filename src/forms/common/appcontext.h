@@ -1,7 +1,9 @@
 #pragma once
 // What every window is given at creation: the fixed settings, the data folder,
-// the clock and where the daily schedule is kept. It lives as long as the program.
+// the clock, where the daily schedule is kept and the services the windows ask of the
+// system. It lives as long as the program.
 
+#include "common/appservices.h"
 #include "data/datafolder.h"
 #include "settings/settings.h"
 #include "watch/schedule.h"
@@ -18,6 +20,7 @@ struct AppContext {
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     QString schedulePath = watch::ScheduleStore::defaultPath();
     watch::DailyScheduler::Intervals scheduleIntervals {};
+    AppServices services {};
 };
 
 } // namespace marovia::forms

@@ -1,24 +1,12 @@
 #include "common/errorbox.h"
 
+#include "common/appservices.h"
 #include "common/skin.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 namespace marovia::forms {
-namespace {
-std::function<void(const QString&)>& recorder()
-{
-    static std::function<void(const QString&)> instance;
-    return instance;
-}
-
-std::function<Answer(const QString&)>& answerer()
-{
-    static std::function<Answer(const QString&)> instance;
-    return instance;
-}
-} // namespace
 
 QString errorBoxText(const QString& message)
 {
@@ -27,34 +15,28 @@ QString errorBoxText(const QString& message)
     return message;
 }
 
-namespace {
-void showBox(QMessageBox::Icon icon, const QString& text, const QString& objectName)
+void showMessageBox(MessageKind kind, const QString& text)
 {
-    if (recorder()) {
-        recorder()(text);
-        return;
-    }
-    QMessageBox box(icon, QStringLiteral("Marovia"), text, QMessageBox::Ok, QApplication::activeWindow());
-    box.setObjectName(objectName);
+    const bool error = kind == MessageKind::Error;
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information, QStringLiteral("Marovia"), text,
+        QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(error ? QStringLiteral("errorBox") : QStringLiteral("noticeBox"));
     box.setStyleSheet(skinStyleSheet());
     box.exec();
 }
-} // namespace
 
-void showErrorBox(const QString& message)
+void showErrorBox(const AppServices& services, const QString& message)
 {
-    showBox(QMessageBox::Critical, errorBoxText(message), QStringLiteral("errorBox"));
+    services.showMessage(MessageKind::Error, errorBoxText(message));
 }
 
-void showNoticeBox(const QString& message)
+void showNoticeBox(const AppServices& services, const QString& message)
 {
-    showBox(QMessageBox::Information, message, QStringLiteral("noticeBox"));
+    services.showMessage(MessageKind::Notice, message);
 }
 
-Answer askYesNoCancel(const QString& question)
+Answer showQuestionBox(const QString& question)
 {
-    if (answerer())
-        return answerer()(question);
     QMessageBox box(QMessageBox::Question, QStringLiteral("Marovia"), question,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("questionBox"));
@@ -71,24 +53,19 @@ Answer askYesNoCancel(const QString& question)
     }
 }
 
-void setQuestionAnswerer(std::function<Answer(const QString&)> newAnswerer)
+Answer askYesNoCancel(const AppServices& services, const QString& question)
 {
-    answerer() = std::move(newAnswerer);
+    return services.askQuestion(question);
 }
 
-void setErrorBoxRecorder(std::function<void(const QString&)> newRecorder)
-{
-    recorder() = std::move(newRecorder);
-}
-
-void reportException(std::exception_ptr error)
+void reportException(const AppServices& services, std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        showErrorBox(QString::fromUtf8(e.what()));
+        showErrorBox(services, QString::fromUtf8(e.what()));
     } catch (...) {
-        showErrorBox(QStringLiteral("发生未知错误"));
+        showErrorBox(services, QStringLiteral("发生未知错误"));
     }
 }
 

@@ -1,51 +1,54 @@
 #pragma once
 // The standard error box: an error that escapes a handler is shown once in a
-// critical message box titled "Marovia", and the program goes on.
+// critical message box titled "Marovia", and the program goes on. The windows show their
+// boxes through AppServices, which a test replaces.
 
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <utility>
 
 namespace marovia::forms {
+
+struct AppServices;
 
 // The text as the box shows it: a full stop is appended when the last character's
 // code lies above that of the full stop.
 QString errorBoxText(const QString& message);
 
-void showErrorBox(const QString& message);
+enum class MessageKind { Error, Notice };
 
-// A notice in an information box titled "Marovia"; tests receive it like an error box's text.
-void showNoticeBox(const QString& message);
+// The real boxes: a critical box for an error, an information box for a notice, both
+// titled "Marovia".
+void showMessageBox(MessageKind kind, const QString& text);
+
+void showErrorBox(const AppServices& services, const QString& message);
+void showNoticeBox(const AppServices& services, const QString& message);
 
 // A question with 是, 否 and 取消 in a box titled "Marovia"; 取消 and closing the box alike
 // give Cancel.
 enum class Answer { Yes, No, Cancel };
-Answer askYesNoCancel(const QString& question);
+Answer showQuestionBox(const QString& question);
+Answer askYesNoCancel(const AppServices& services, const QString& question);
 
-// Seam for tests: answers in the question box's place; empty restores the box.
-void setQuestionAnswerer(std::function<Answer(const QString& question)> answerer);
+void reportException(const AppServices& services, std::exception_ptr error);
 
-// Seam for tests: receives the box's text instead of a real box; empty restores it.
-void setErrorBoxRecorder(std::function<void(const QString& text)> recorder);
-
-void reportException(std::exception_ptr error);
-
-// Runs the function; an exception escaping it goes to the standard error box.
-template <typename Function> void guarded(Function&& function)
+// Runs the function; an exception escaping it goes to the services' error box.
+template <typename Function> void guarded(const AppServices& services, Function&& function)
 {
     try {
         std::forward<Function>(function)();
     } catch (...) {
-        reportException(std::current_exception());
+        reportException(services, std::current_exception());
     }
 }
 
 // A handler for connect(): calls the member function under guarded().
-template <typename Window, typename... Args> auto handler(Window* window, void (Window::*member)(Args...))
+template <typename Window, typename... Args>
+auto handler(const AppServices& services, Window* window, void (Window::*member)(Args...))
 {
-    return [window, member](Args... args) { guarded([&] { (window->*member)(args...); }); };
+    return
+        [&services, window, member](Args... args) { guarded(services, [&] { (window->*member)(args...); }); };
 }
 
 } // namespace marovia::forms

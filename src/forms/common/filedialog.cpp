@@ -1,27 +1,19 @@
 #include "common/filedialog.h"
 
+#include "common/appservices.h"
+
 #include <QFileDialog>
 
 namespace marovia::forms {
 
-namespace {
-std::function<QString(const SaveFileRequest&)>& answerer()
+QString showSaveFileDialog(QWidget* parent, const SaveFileRequest& request)
 {
-    static std::function<QString(const SaveFileRequest&)> instance;
-    return instance;
-}
-} // namespace
-
-QString askSaveFileName(QWidget* parent, const SaveFileRequest& request)
-{
-    if (answerer())
-        return answerer()(request);
     return QFileDialog::getSaveFileName(parent, request.caption, request.proposedPath, request.filter);
 }
 
-void setSaveFileAnswerer(std::function<QString(const SaveFileRequest&)> newAnswerer)
+QString askSaveFileName(const AppServices& services, QWidget* parent, const SaveFileRequest& request)
 {
-    answerer() = std::move(newAnswerer);
+    return services.askSaveFileName(parent, request);
 }
 
 } // namespace marovia::forms

@@ -1,13 +1,14 @@
 #pragma once
-// The save-file dialog, behind a seam: a test answers in its place, as a user would.
+// The save-file dialog; the windows ask through AppServices, where a test answers in its
+// place, as a user would.
 
 #include <QString>
-
-#include <functional>
 
 class QWidget;
 
 namespace marovia::forms {
+
+struct AppServices;
 
 struct SaveFileRequest {
     QString caption;
@@ -15,10 +16,10 @@ struct SaveFileRequest {
     QString filter;
 };
 
-// The path the user picked, empty when the dialog was cancelled.
-QString askSaveFileName(QWidget* parent, const SaveFileRequest& request);
+// The real dialog: the path the user picked, empty when the dialog was cancelled.
+QString showSaveFileDialog(QWidget* parent, const SaveFileRequest& request);
 
-// Seam for tests: answers in the dialog's place; empty restores the dialog.
-void setSaveFileAnswerer(std::function<QString(const SaveFileRequest& request)> answerer);
+// The path the services' dialog gave, empty when it was cancelled.
+QString askSaveFileName(const AppServices& services, QWidget* parent, const SaveFileRequest& request);
 
 } // namespace marovia::forms

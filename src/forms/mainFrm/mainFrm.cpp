@@ -61,31 +61,34 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
 
     createTray();
     connectHandlers();
-    new ActivationWatcher(this, isProgramWindow, [this] { guarded([this] { FormActivate(); }); });
-    guarded([this] { FormCreate(); });
+    new ActivationWatcher(
+        this, isProgramWindow, [this] { guarded(context_.services, [this] { FormActivate(); }); });
+    guarded(context_.services, [this] { FormCreate(); });
 }
 
 void TfrmMain::connectHandlers()
 {
-    connect(ui_->btnQure, &QPushButton::clicked, this, handler(this, &TfrmMain::btnQureClick));
+    connect(
+        ui_->btnQure, &QPushButton::clicked, this, handler(context_.services, this, &TfrmMain::btnQureClick));
     // The query button is the window's default button: Enter presses it. During a run or a
     // batch it reads "停   止", and a second Enter must not stop what the first one started.
     pressOnEnter(this, ui_->btnQure, [this] { return !running_ && !siteWatch_->isBatchRunning(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &TfrmMain::stopQuery);
-    connect(ui_->btnSite, &QToolButton::clicked, this, handler(this, &TfrmMain::btnSiteClick));
-    connect(ui_->bsSkinSpeedButton1, &QToolButton::clicked, this,
-        handler(this, &TfrmMain::bsSkinSpeedButton1Click));
-    connect(ui_->bsSkinSpeedButton2, &QToolButton::clicked, this,
-        handler(this, &TfrmMain::bsSkinSpeedButton2Click));
-    connect(ui_->bsSkinSpeedButton3, &QToolButton::clicked, this,
-        handler(this, &TfrmMain::bsSkinSpeedButton3Click));
-    connect(ui_->bsSkinSpeedButton4, &QToolButton::clicked, this,
-        handler(this, &TfrmMain::bsSkinSpeedButton4Click));
-    connect(ui_->bsSkinSpeedButton5, &QToolButton::clicked, this,
-        handler(this, &TfrmMain::bsSkinSpeedButton5Click));
     connect(
-        ui_->StringGD, &QTableWidget::cellDoubleClicked, this, handler(this, &TfrmMain::StringGDDblClick));
+        ui_->btnSite, &QToolButton::clicked, this, handler(context_.services, this, &TfrmMain::btnSiteClick));
+    connect(ui_->bsSkinSpeedButton1, &QToolButton::clicked, this,
+        handler(context_.services, this, &TfrmMain::bsSkinSpeedButton1Click));
+    connect(ui_->bsSkinSpeedButton2, &QToolButton::clicked, this,
+        handler(context_.services, this, &TfrmMain::bsSkinSpeedButton2Click));
+    connect(ui_->bsSkinSpeedButton3, &QToolButton::clicked, this,
+        handler(context_.services, this, &TfrmMain::bsSkinSpeedButton3Click));
+    connect(ui_->bsSkinSpeedButton4, &QToolButton::clicked, this,
+        handler(context_.services, this, &TfrmMain::bsSkinSpeedButton4Click));
+    connect(ui_->bsSkinSpeedButton5, &QToolButton::clicked, this,
+        handler(context_.services, this, &TfrmMain::bsSkinSpeedButton5Click));
+    connect(ui_->StringGD, &QTableWidget::cellDoubleClicked, this,
+        handler(context_.services, this, &TfrmMain::StringGDDblClick));
 }
 
 TfrmMain::~TfrmMain() = default;

@@ -127,8 +127,8 @@ QueryRunEnd TfrmMain::runQuery()
         return QueryRunEnd::Rejected;
     showRunNote(QString());
     clearedBeforeRun_ = clearShownAnswers();
-    run::QueryRun run(
-        context_.settings, context_.dataFolder, ui_->txtUrl->currentText(), siteBoxList(), context_.now);
+    run::QueryRun run(context_.settings, context_.dataFolder, ui_->txtUrl->currentText(), siteBoxList(),
+        context_.now, context_.services.processMessages);
     if (!run.siteIsValid()) {
         if (std::exchange(clearedBeforeRun_, false))
             paintChangesNow(this);

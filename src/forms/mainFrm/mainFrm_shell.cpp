@@ -68,7 +68,7 @@ QString TfrmMain::sitePageAddress(const QString& site) const
 
 void TfrmMain::startBrowser(const QString& address)
 {
-    openInBrowser(this, address);
+    openInBrowser(context_.services, this, address);
 }
 
 void TfrmMain::btnSiteClick()
@@ -114,16 +114,18 @@ void TfrmMain::showWindow(QWidget* window)
 void TfrmMain::createTray()
 {
     tray_ = new ProgramTray(this);
-    connect(tray_, &ProgramTray::openToolChosen, this, handler(this, &TfrmMain::N6Click));
-    connect(tray_, &ProgramTray::queryAllSitesChosen, this, handler(this, &TfrmMain::N11Click));
-    connect(tray_, &ProgramTray::scheduleChosen, this, handler(this, &TfrmMain::N12Click));
+    connect(tray_, &ProgramTray::openToolChosen, this, handler(context_.services, this, &TfrmMain::N6Click));
+    connect(tray_, &ProgramTray::queryAllSitesChosen, this,
+        handler(context_.services, this, &TfrmMain::N11Click));
+    connect(tray_, &ProgramTray::scheduleChosen, this, handler(context_.services, this, &TfrmMain::N12Click));
     connect(tray_, &ProgramTray::lastSummaryChosen, this,
-        [this] { guarded([this] { siteWatch_->showLastSummary(); }); });
-    connect(tray_, &ProgramTray::visitSiteChosen, this, handler(this, &TfrmMain::N7Click));
-    connect(tray_, &ProgramTray::aboutChosen, this, handler(this, &TfrmMain::N8Click));
-    connect(tray_, &ProgramTray::updateChosen, this, handler(this, &TfrmMain::N9Click));
-    connect(tray_, &ProgramTray::quitChosen, this, handler(this, &TfrmMain::N10Click));
-    connect(tray_, &ProgramTray::doubleClicked, this, handler(this, &TfrmMain::bsTrayIconDblClick));
+        [this] { guarded(context_.services, [this] { siteWatch_->showLastSummary(); }); });
+    connect(tray_, &ProgramTray::visitSiteChosen, this, handler(context_.services, this, &TfrmMain::N7Click));
+    connect(tray_, &ProgramTray::aboutChosen, this, handler(context_.services, this, &TfrmMain::N8Click));
+    connect(tray_, &ProgramTray::updateChosen, this, handler(context_.services, this, &TfrmMain::N9Click));
+    connect(tray_, &ProgramTray::quitChosen, this, handler(context_.services, this, &TfrmMain::N10Click));
+    connect(tray_, &ProgramTray::doubleClicked, this,
+        handler(context_.services, this, &TfrmMain::bsTrayIconDblClick));
     trayAvailable_ = tray_->showIfAvailable();
     siteWatch_ = new SiteWatch(context_, this, tray_->icon());
 }
@@ -182,7 +184,7 @@ void TfrmMain::bsTrayIconDblClick()
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     bool CanClose = true;
-    guarded([&] { FormCloseQuery(CanClose); });
+    guarded(context_.services, [&] { FormCloseQuery(CanClose); });
     if (CanClose)
         event->accept();
     else
@@ -205,7 +207,7 @@ void TfrmMain::FormCloseQuery(bool& CanClose)
     hide();
     ++updateChecks_;
     QMetaObject::invokeMethod(
-        this, [this] { guarded([this] { checkForUpdate(); }); }, Qt::QueuedConnection);
+        this, [this] { guarded(context_.services, [this] { checkForUpdate(); }); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::checkForUpdate()

@@ -12,9 +12,10 @@
 
 namespace marovia::forms {
 
-TfrmAlerts::TfrmAlerts(
-    alerts::SecretStore& keyring, alerts::AlertSettingsStore& settings, Send send, QWidget* parent)
+TfrmAlerts::TfrmAlerts(const AppServices& services, alerts::SecretStore& keyring,
+    alerts::AlertSettingsStore& settings, Send send, QWidget* parent)
     : SkinWindow(CaptionBar::CloseButton, parent)
+    , services_(services)
     , keyring_(keyring)
     , settings_(settings)
     , send_(std::move(send))
@@ -30,9 +31,9 @@ TfrmAlerts::TfrmAlerts(
         ui->cbRule->addItem(alerts::ruleLabel(rule), alerts::ruleKey(rule));
 
     connect(ui->cbKind, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
-    connect(ui->btnTest, &QPushButton::clicked, this, handler(this, &TfrmAlerts::btnTestClick));
-    connect(ui->btnClear, &QPushButton::clicked, this, handler(this, &TfrmAlerts::btnClearClick));
-    connect(ui->btnOk, &QPushButton::clicked, this, handler(this, &TfrmAlerts::btnOkClick));
+    connect(ui->btnTest, &QPushButton::clicked, this, handler(services_, this, &TfrmAlerts::btnTestClick));
+    connect(ui->btnClear, &QPushButton::clicked, this, handler(services_, this, &TfrmAlerts::btnClearClick));
+    connect(ui->btnOk, &QPushButton::clicked, this, handler(services_, this, &TfrmAlerts::btnOkClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 

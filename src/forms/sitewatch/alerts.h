@@ -17,13 +17,15 @@ class TfrmAlerts;
 
 namespace marovia::forms {
 
+struct AppServices;
+
 class TfrmAlerts : public SkinWindow {
     Q_OBJECT
 public:
     using Send = std::function<alerts::SendOutcome(const alerts::Webhook&, const alerts::AlertContent&)>;
 
-    TfrmAlerts(alerts::SecretStore& keyring, alerts::AlertSettingsStore& settings, Send send = defaultSend(),
-        QWidget* parent = nullptr);
+    TfrmAlerts(const AppServices& services, alerts::SecretStore& keyring,
+        alerts::AlertSettingsStore& settings, Send send = defaultSend(), QWidget* parent = nullptr);
     ~TfrmAlerts() override;
 
     static Send defaultSend();
@@ -49,6 +51,7 @@ private:
     void showKept();
     void setStatus(const QString& text);
 
+    const AppServices& services_;
     alerts::SecretStore& keyring_;
     alerts::AlertSettingsStore& settings_;
     Send send_;

@@ -1,7 +1,6 @@
 #include "sitewatch/batchsummary.h"
 
 #include "common/accessibility.h"
-#include "common/errorbox.h"
 #include "common/placement.h"
 
 #include "ui_batchsummary.h"
@@ -27,7 +26,7 @@ TfrmBatchSummary::TfrmBatchSummary(std::function<void()> openHistory, QWidget* p
 
     connect(ui->btnHistory, &QPushButton::clicked, this, [this] {
         close();
-        guarded(openHistory_);
+        openHistory_();
     });
     connect(ui->btnClose, &QPushButton::clicked, this, &QWidget::close);
     ownSize_ = clientSize();

@@ -27,7 +27,8 @@ TfrmSchedule::TfrmSchedule(const AppContext& context, watch::ScheduleStore& stor
 
     // Picking a time means the daily choice.
     connect(ui->teAt, &QTimeEdit::timeChanged, ui->rbDaily, [this] { ui->rbDaily->setChecked(true); });
-    connect(ui->btnOk, &QPushButton::clicked, this, handler(this, &TfrmSchedule::btnOkClick));
+    connect(
+        ui->btnOk, &QPushButton::clicked, this, handler(context_.services, this, &TfrmSchedule::btnOkClick));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 

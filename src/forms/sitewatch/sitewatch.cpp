@@ -33,14 +33,14 @@ SiteWatch::SiteWatch(const AppContext& context, TfrmMain* window, QSystemTrayIco
     , tray_(tray)
     , store_(context.schedulePath)
     , scheduler_(
-          store_, context.now, [this] { return isBusy(); }, [this] { guarded([this] { queryAllSites(); }); },
-          context.scheduleIntervals)
+          store_, context.now, [this] { return isBusy(); },
+          [this] { guarded(context_.services, [this] { queryAllSites(); }); }, context.scheduleIntervals)
     , batch_(
           context.settings, context.dataFolder, [this](const QString& site) { return querySite(site); },
           [this](int place, int total, const QString& site) { showProgress(place, total, site); })
 {
     connect(tray_, &QSystemTrayIcon::messageClicked, this,
-        [this] { guarded([this] { openHistoryAtFirstMove(); }); });
+        [this] { guarded(context_.services, [this] { openHistoryAtFirstMove(); }); });
     scheduler_.start();
 }
 
@@ -56,7 +56,8 @@ TfrmSchedule* SiteWatch::scheduleDialog()
 TfrmBatchSummary* SiteWatch::summaryWindow()
 {
     if (!summaryWindow_)
-        summaryWindow_ = new TfrmBatchSummary([this] { openHistoryAtFirstMove(); }, window_);
+        summaryWindow_ = new TfrmBatchSummary(
+            [this] { guarded(context_.services, [this] { openHistoryAtFirstMove(); }); }, window_);
     return summaryWindow_;
 }
 
@@ -99,7 +100,8 @@ void SiteWatch::stopBatch()
 // written is reported as for a typed run, and the batch goes on with the next site.
 watch::SiteRun SiteWatch::querySite(const QString& site)
 {
-    run::QueryRun siteRun(context_.settings, context_.dataFolder, site, window_->siteBoxList(), context_.now);
+    run::QueryRun siteRun(context_.settings, context_.dataFolder, site, window_->siteBoxList(), context_.now,
+        context_.services.processMessages);
     siteRun_ = &siteRun;
     const auto ended = qScopeGuard([this] { siteRun_ = nullptr; });
     run::QueryRunSink unseen;
@@ -107,7 +109,7 @@ watch::SiteRun SiteWatch::querySite(const QString& site)
     try {
         end = siteRun.run(window_->isVisible() ? *window_ : unseen);
     } catch (...) {
-        reportException(std::current_exception());
+        reportException(context_.services, std::current_exception());
     }
     // A run in which every lookup failed records nothing, so nothing can have moved.
     const bool completed = end == run::QueryRunEnd::Finished || end == run::QueryRunEnd::AllFailed;

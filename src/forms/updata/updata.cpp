@@ -26,7 +26,7 @@ TfrmUpdate::TfrmUpdate(const AppContext& context, QWidget* parent)
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" Marovia"));
     setClientSize(195, 127);
-    guarded([this] { FormCreate(); });
+    guarded(context_.services, [this] { FormCreate(); });
 }
 
 void TfrmUpdate::buildForm()
@@ -34,7 +34,7 @@ void TfrmUpdate::buildForm()
     ui.setUp();
     ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
     onClick(
-        ui->bsSkinLinkLabel1, [this] { guarded([this] { bsSkinLinkLabel1Click(); }); },
+        ui->bsSkinLinkLabel1, [this] { guarded(context_.services, [this] { bsSkinLinkLabel1Click(); }); },
         KeyboardActivation::EnterOrSpace);
 }
 
@@ -64,7 +64,7 @@ void TfrmUpdate::skinApplied()
 
 void TfrmUpdate::bsSkinLinkLabel1Click()
 {
-    openInBrowser(this, context_.settings.makerAddress());
+    openInBrowser(context_.services, this, context_.settings.makerAddress());
 }
 
 } // namespace marovia::forms

@@ -38,7 +38,7 @@ void TfrmWhois::buildForm()
 {
     ui.setUp();
     ui->txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    connect(ui->btnCX, &QPushButton::clicked, this, handler(this, &TfrmWhois::btnCXClick));
+    connect(ui->btnCX, &QPushButton::clicked, this, handler(context_.services, this, &TfrmWhois::btnCXClick));
     pressOnEnter(this, ui->btnCX);
 }
 
@@ -49,7 +49,7 @@ void TfrmWhois::showEvent(QShowEvent* event)
     SkinWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    guarded([this] { FormShow(); });
+    guarded(context_.services, [this] { FormShow(); });
 }
 
 void TfrmWhois::FormShow()
