@@ -2,6 +2,9 @@
 
 #include "mainwindowtest.h"
 
+#include <QClipboard>
+#include <QScopeGuard>
+
 namespace {
 
 // Every service fails with a 404 but the PageRank service, which answers 0: a run of
@@ -370,22 +373,48 @@ TEST_F(MainWindowTest, ABrowserThatCannotStartIsReportedWithItsAddress)
             "http://maker.test", "http://maker.test" }));
 }
 
-TEST_F(MainWindowTest, TheBrowserFailureBoxShowsTheAddressAsSelectableText)
+// The box is used from the keyboard: the address has the focus, selected, so Ctrl+C copies
+// it; Tab reaches 复制网址, which copies it as well; Enter closes the box.
+TEST_F(MainWindowTest, TheBrowserFailureBoxHandsTheAddressToTheKeyboard)
 {
     const QString address = QStringLiteral("http://maker.test/?domain=ab.test");
+    bool checked = false;
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
+        const auto closed = qScopeGuard([] {
+            if (QApplication::activeModalWidget())
+                QApplication::activeModalWidget()->close();
+        });
         EXPECT_EQ(box->windowTitle(), "Marovia");
-        EXPECT_TRUE(box->text().contains(u"浏览器"_qs)) << box->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
         const QList<QLabel*> labels = box->findChildren<QLabel*>();
-        const auto shown
-            = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == address; });
-        ASSERT_NE(shown, labels.end()) << "the address stands alone in the box";
-        EXPECT_TRUE((*shown)->textInteractionFlags() & Qt::TextSelectableByMouse);
-        box->accept();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+            [](QLabel* l) { return l->text() == u"无法启动浏览器。请复制下面的网址，在浏览器中打开："_qs; }));
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(field, nullptr) << "the address field has the focus";
+        EXPECT_TRUE(field->isReadOnly());
+        EXPECT_EQ(field->text(), address);
+        EXPECT_EQ(field->selectedText(), address);
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(field, Qt::Key_Tab);
+        auto* copy = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_NE(copy, nullptr) << "Tab leaves the address field";
+        EXPECT_EQ(copy->text(), u"复制网址"_qs);
+        QTest::keyClick(copy, Qt::Key_Space);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+        EXPECT_TRUE(box->isVisible()) << "copying leaves the box open";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        checked = true;
     });
     showBrowserFailure(nullptr, address);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(MainWindowTest, TrayMenuMakesAFurtherAboutWindowThatTheToolbarShows)
