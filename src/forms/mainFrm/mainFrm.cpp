@@ -2,6 +2,7 @@
 
 #include "common/accessibility.h"
 #include "common/activation.h"
+#include "common/dropdown.h"
 #include "common/errorbox.h"
 #include "common/pictures.h"
 #include "sitewatch/sitewatch.h"
@@ -48,6 +49,7 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     // The box keeps the text as typed: a list entry that differs only in letter case is
     // neither completed nor picked when the box loses the focus.
     ui_->txtUrl->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    fitDropDownToEntries(ui_->txtUrl);
     ui_->StringGD->setGridSize(3, 8);
     ui_->StringGD->setDefaultColWidth(69);
     ui_->StringGD->setDefaultRowHeight(20);

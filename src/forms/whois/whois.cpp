@@ -1,6 +1,7 @@
 #include "whois/whois.h"
 
 #include "common/accessibility.h"
+#include "common/dropdown.h"
 #include "common/errorbox.h"
 #include "common/memotext.h"
 #include "common/placement.h"
@@ -38,6 +39,7 @@ void TfrmWhois::buildForm()
 {
     ui.setUp();
     ui->txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    fitDropDownToEntries(ui->txtUrl);
     connect(ui->btnCX, &QPushButton::clicked, this, handler(this, &TfrmWhois::btnCXClick));
     pressOnEnter(this, ui->btnCX);
 }

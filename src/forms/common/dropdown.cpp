@@ -1,0 +1,42 @@
+#include "common/dropdown.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace marovia::forms {
+namespace {
+
+void matchLongestEntry(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    const QFontMetrics metrics = view->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(box->itemText(i)));
+    // The entry's own margins, the list's frame and, for a list that scrolls, its bar.
+    int width = widest + 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8
+        + 2 * view->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, view);
+    if (box->count() > box->maxVisibleItems())
+        width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
+    if (const QScreen* screen = box->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    view->setMinimumWidth(std::max(width, 0));
+}
+
+} // namespace
+
+void fitDropDownToEntries(QComboBox* box)
+{
+    QAbstractItemModel* model = box->model();
+    const auto refit = [box] { matchLongestEntry(box); };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, box, refit);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, box, refit);
+    QObject::connect(model, &QAbstractItemModel::modelReset, box, refit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, box, refit);
+    matchLongestEntry(box);
+}
+
+} // namespace marovia::forms
