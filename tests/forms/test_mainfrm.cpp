@@ -572,4 +572,49 @@ TEST_P(QuitTest, DuringAWaitingFetchEndsTheProgramAtOnce)
 INSTANTIATE_TEST_SUITE_P(TrayOrClose, QuitTest, ::testing::Bool(),
     [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "TrayItem" : "CloseWithoutTray"; });
 
+// The reason of a failed answer shows in the line under the grid while the failed cell or
+// display has the keyboard focus; a click on a cell shows no line.
+TEST_F(MainWindowTest, TheFocusedFailuresReasonShowsUnderTheGrid)
+{
+    makeDataFolder("ab.test");
+    context.settings.makerHost = server.hostPort();
+    open();
+    server.setHandler(onlyPageRankZero);
+    query("ab.test");
+    showActive();
+    auto* line = window->findChild<QLabel*>(QStringLiteral("lblFocusReason"));
+    ASSERT_NE(line, nullptr);
+    const QString firstReason = resultGrid->cellFailure(1, 1);
+    ASSERT_FALSE(firstReason.isEmpty());
+    EXPECT_TRUE(line->isHidden());
+    const int panelTop = bsSkinPanel1(*window)->y();
+
+    queryButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(queryButton, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), resultGrid);
+    EXPECT_TRUE(line->isVisibleTo(window.get()));
+    EXPECT_EQ(line->text(), firstReason);
+    EXPECT_GT(line->y(), resultGrid->geometry().bottom());
+    EXPECT_GE(bsSkinPanel1(*window)->y(), line->geometry().bottom()) << "the ranks make room for the line";
+
+    QTest::keyClick(resultGrid, Qt::Key_Right);
+    EXPECT_EQ(line->text(), resultGrid->cellFailure(2, 1));
+
+    QTest::keyClick(resultGrid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), SouGouRankG(*window)) << "a failed display takes the Tab";
+    EXPECT_EQ(line->text(), SouGouRankG(*window)->toolTip());
+    EXPECT_FALSE(line->text().isEmpty());
+
+    queryButton->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(line->isHidden());
+    EXPECT_EQ(bsSkinPanel1(*window)->y(), panelTop);
+
+    const QRect cell = resultGrid->visualItemRect(resultGrid->item(1, 1));
+    QTest::mouseClick(resultGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), resultGrid);
+    EXPECT_TRUE(line->isHidden()) << "nothing changes for the mouse";
+    EXPECT_EQ(bsSkinPanel1(*window)->y(), panelTop);
+}
+
 } // namespace

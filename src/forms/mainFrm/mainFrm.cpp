@@ -4,6 +4,7 @@
 #include "common/activation.h"
 #include "common/dropdown.h"
 #include "common/errorbox.h"
+#include "common/focusreason.h"
 #include "common/pictures.h"
 #include "sitewatch/sitewatch.h"
 #include "ui_mainFrm.h"
@@ -59,6 +60,12 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     ui_->lblQueryNote->hide();
 
     growLabelsToText(clientArea());
+    focusReason_ = new FocusReasonLine(
+        ui_->lblFocusReason, [this](bool shown) { makeRoomForFocusReason(shown); }, this);
+    focusReason_->watchGrid(ui_->StringGD);
+    for (QWidget* display : { static_cast<QWidget*>(ui_->ImagePR), static_cast<QWidget*>(ui_->SouGouRankG),
+             static_cast<QWidget*>(ui_->lblAlexaRank), static_cast<QWidget*>(ui_->lblChinaRank) })
+        focusReason_->watchDisplay(display);
 
     createTray();
     connectHandlers();
