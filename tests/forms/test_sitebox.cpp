@@ -5,6 +5,7 @@
 #include "common/skin.h"
 #include "mainFrm/mainFrm.h"
 #include "support/mainwindowcontrols.h"
+#include "support/scriptedserver.h"
 #include "support/sidewindowcontrols.h"
 #include "text/textfile.h"
 #include "whois/whois.h"
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,9 @@
 
 using namespace marovia;
 using namespace marovia::forms;
+using marovia::testing::Reply;
+using marovia::testing::Request;
+using marovia::testing::ScriptedServer;
 
 namespace {
 
@@ -66,6 +71,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(base.isValid());
+        ASSERT_TRUE(server.isListening());
+        // Every lookup of either window asks the scripted server, which refuses nothing.
+        for (QString* host : { &context.settings.makerHost, &context.settings.baiduHost,
+                 &context.settings.googleHost, &context.settings.yahooHost, &context.settings.sogouHost,
+                 &context.settings.sosoHost, &context.settings.youdaoHost, &context.settings.bingHost,
+                 &context.settings.alexaHost, &context.settings.chinaRankHost, &context.settings.whoisHost })
+            *host = server.hostPort();
+        server.setHandler([](const Request&) { return Reply::status(404); });
         setErrorBoxRecorder([this](const QString& text) { errorBoxes.append(text); });
         ASSERT_TRUE(QDir().mkpath(context.dataFolder.recordFolderPath()));
         text::saveLines(context.dataFolder.sitesListPath(), {});
@@ -102,6 +115,7 @@ protected:
 
     int textWidth(const QString& text) const { return box->view()->fontMetrics().horizontalAdvance(text); }
 
+    ScriptedServer server;
     QTemporaryDir base;
     AppContext context { Settings {}, data::DataFolder(base.path()) };
     std::unique_ptr<QWidget> owner;
@@ -132,6 +146,37 @@ TEST_P(SiteBoxTest, AnEntryWiderThanTheScreenKeepsTheListOnTheScreen)
     const QString endless = QString(400, QLatin1Char('w')) + QStringLiteral(".test");
     listSites({ endless });
     EXPECT_LE(openListWidth(), box->screen()->availableGeometry().width());
+}
+
+// Enter in the open list picks the entry and closes the list, as Escape closes it without
+// picking; only the next Enter, with the list closed, starts the lookup.
+TEST_P(SiteBoxTest, EnterInTheOpenListOnlyPicksTheEntry)
+{
+    listSites({ "ab.test", "cd.test" });
+    box->setFocus(Qt::TabFocusReason);
+    box->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return box->view()->isVisible(); }));
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    EXPECT_FALSE(box->view()->isVisible());
+    EXPECT_EQ(box->currentText(), "cd.test");
+    QTest::qWait(0);
+    EXPECT_TRUE(server.requests().empty()) << "the pick started a lookup";
+
+    box->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return box->view()->isVisible(); }));
+    QTest::keyClick(box->view(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::qWait(0);
+    EXPECT_TRUE(server.requests().empty()) << "the keypad's Enter started a lookup";
+
+    // The offscreen platform leaves no window active once a popup has closed.
+    window->windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == window; }));
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !server.requests().empty(); }))
+        << "Enter with the list closed starts the lookup";
+    EXPECT_TRUE(server.requests().front().target.contains("cd.test"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SiteBoxTest, ::testing::ValuesIn(kSiteBoxes),

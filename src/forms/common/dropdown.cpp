@@ -2,9 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 namespace marovia::forms {
 namespace {
@@ -26,7 +28,44 @@ void matchLongestEntry(QComboBox* box)
     view->setMinimumWidth(std::max(width, 0));
 }
 
+constexpr char kEnterPicked[] = "enterPickedFromList";
+
+class EnterPicks : public QObject {
+public:
+    explicit EnterPicks(QComboBox* box)
+        : QObject(box)
+        , box_(box)
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+            && box_->view()->isVisible()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !box_->property(kEnterPicked).toBool()) {
+                box_->setProperty(kEnterPicked, true);
+                QTimer::singleShot(0, box_, [box = box_] { box->setProperty(kEnterPicked, false); });
+            }
+        }
+        return false;
+    }
+
+private:
+    QComboBox* box_;
+};
+
 } // namespace
+
+void pickOnlyOnEnter(QComboBox* box)
+{
+    box->view()->installEventFilter(new EnterPicks(box));
+}
+
+bool enterPicksFromList(const QComboBox* box)
+{
+    return box->view()->isVisible() || box->property(kEnterPicked).toBool();
+}
 
 void fitDropDownToEntries(QComboBox* box)
 {

@@ -9,4 +9,10 @@ namespace marovia::forms {
 // wider than the screen the box is on), and stays so as the list is emptied and refilled.
 void fitDropDownToEntries(QComboBox* box);
 
+// Enter in the open drop-down list only picks the entry, as Escape only closes it. The
+// window's own Enter handling asks enterPicksFromList first: the list is closed by the time
+// the window sees that Enter, so the box remembers it until the event loop turns again.
+void pickOnlyOnEnter(QComboBox* box);
+bool enterPicksFromList(const QComboBox* box);
+
 } // namespace marovia::forms

@@ -78,7 +78,10 @@ void TfrmMain::connectHandlers()
     connect(ui_->btnQure, &QPushButton::clicked, this, handler(this, &TfrmMain::btnQureClick));
     // The query button is the window's default button: Enter presses it. During a run or a
     // batch it reads "停   止", and a second Enter must not stop what the first one started.
-    pressOnEnter(this, ui_->btnQure, [this] { return !running_ && !siteWatch_->isBatchRunning(); });
+    // Enter in the site box's open list only picks the entry.
+    pickOnlyOnEnter(ui_->txtUrl);
+    pressOnEnter(this, ui_->btnQure,
+        [this] { return !running_ && !siteWatch_->isBatchRunning() && !enterPicksFromList(ui_->txtUrl); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &TfrmMain::stopQuery);
     connect(ui_->btnSite, &QToolButton::clicked, this, handler(this, &TfrmMain::btnSiteClick));

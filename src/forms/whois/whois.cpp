@@ -41,7 +41,8 @@ void TfrmWhois::buildForm()
     ui->txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
     fitDropDownToEntries(ui->txtUrl);
     connect(ui->btnCX, &QPushButton::clicked, this, handler(this, &TfrmWhois::btnCXClick));
-    pressOnEnter(this, ui->btnCX);
+    pickOnlyOnEnter(ui->txtUrl);
+    pressOnEnter(this, ui->btnCX, [this] { return !enterPicksFromList(ui->txtUrl); });
 }
 
 TfrmWhois::~TfrmWhois() = default;
