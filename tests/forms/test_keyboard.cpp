@@ -195,6 +195,7 @@ const Name kNames[] = {
     { "TfrmMain", "bsSkinStdLabel4", u"ChinaRank：" },
     { "TfrmMain", "lblChinaRank", u"ChinaRank" },
     { "TfrmMain", "lblQueryNote", u"查询提示" },
+    { "TfrmMain", "lblFocusReason", u"失败原因" },
     { "TfrmManiSite", "captionClose", u"关闭" },
     { "TfrmManiSite", "MoUrl", u"站点列表" },
     { "TfrmManiSite", "brnSave", u"保存" },

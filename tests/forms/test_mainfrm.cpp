@@ -2,6 +2,9 @@
 
 #include "mainwindowtest.h"
 
+#include <QClipboard>
+#include <QScopeGuard>
+
 namespace {
 
 // Every service fails with a 404 but the PageRank service, which answers 0: a run of
@@ -369,22 +372,48 @@ TEST_F(MainWindowTest, ABrowserThatCannotStartIsReportedWithItsAddress)
             "http://maker.test", "http://maker.test" }));
 }
 
-TEST_F(MainWindowTest, TheBrowserFailureBoxShowsTheAddressAsSelectableText)
+// The box is used from the keyboard: the address has the focus, selected, so Ctrl+C copies
+// it; Tab reaches 复制网址, which copies it as well; Enter closes the box.
+TEST_F(MainWindowTest, TheBrowserFailureBoxHandsTheAddressToTheKeyboard)
 {
     const QString address = QStringLiteral("http://maker.test/?domain=ab.test");
+    bool checked = false;
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
+        const auto closed = qScopeGuard([] {
+            if (QApplication::activeModalWidget())
+                QApplication::activeModalWidget()->close();
+        });
         EXPECT_EQ(box->windowTitle(), "Marovia");
-        EXPECT_TRUE(box->text().contains(u"浏览器"_qs)) << box->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
         const QList<QLabel*> labels = box->findChildren<QLabel*>();
-        const auto shown
-            = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == address; });
-        ASSERT_NE(shown, labels.end()) << "the address stands alone in the box";
-        EXPECT_TRUE((*shown)->textInteractionFlags() & Qt::TextSelectableByMouse);
-        box->accept();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+            [](QLabel* l) { return l->text() == u"无法启动浏览器。请复制下面的网址，在浏览器中打开："_qs; }));
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(field, nullptr) << "the address field has the focus";
+        EXPECT_TRUE(field->isReadOnly());
+        EXPECT_EQ(field->text(), address);
+        EXPECT_EQ(field->selectedText(), address);
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(field, Qt::Key_Tab);
+        auto* copy = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_NE(copy, nullptr) << "Tab leaves the address field";
+        EXPECT_EQ(copy->text(), u"复制网址"_qs);
+        QTest::keyClick(copy, Qt::Key_Space);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+        EXPECT_TRUE(box->isVisible()) << "copying leaves the box open";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        checked = true;
     });
     showBrowserFailureBox(nullptr, address);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(MainWindowTest, TrayMenuMakesAFurtherAboutWindowThatTheToolbarShows)
@@ -541,5 +570,50 @@ TEST_P(QuitTest, DuringAWaitingFetchEndsTheProgramAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(TrayOrClose, QuitTest, ::testing::Bool(),
     [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "TrayItem" : "CloseWithoutTray"; });
+
+// The reason of a failed answer shows in the line under the grid while the failed cell or
+// display has the keyboard focus; a click on a cell shows no line.
+TEST_F(MainWindowTest, TheFocusedFailuresReasonShowsUnderTheGrid)
+{
+    makeDataFolder("ab.test");
+    context.settings.makerHost = server.hostPort();
+    open();
+    server.setHandler(onlyPageRankZero);
+    query("ab.test");
+    showActive();
+    auto* line = window->findChild<QLabel*>(QStringLiteral("lblFocusReason"));
+    ASSERT_NE(line, nullptr);
+    const QString firstReason = resultGrid->cellFailure(1, 1);
+    ASSERT_FALSE(firstReason.isEmpty());
+    EXPECT_TRUE(line->isHidden());
+    const int panelTop = bsSkinPanel1(*window)->y();
+
+    queryButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(queryButton, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), resultGrid);
+    EXPECT_TRUE(line->isVisibleTo(window.get()));
+    EXPECT_EQ(line->text(), firstReason);
+    EXPECT_GT(line->y(), resultGrid->geometry().bottom());
+    EXPECT_GE(bsSkinPanel1(*window)->y(), line->geometry().bottom()) << "the ranks make room for the line";
+
+    QTest::keyClick(resultGrid, Qt::Key_Right);
+    EXPECT_EQ(line->text(), resultGrid->cellFailure(2, 1));
+
+    QTest::keyClick(resultGrid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), SouGouRankG(*window)) << "a failed display takes the Tab";
+    EXPECT_EQ(line->text(), SouGouRankG(*window)->toolTip());
+    EXPECT_FALSE(line->text().isEmpty());
+
+    queryButton->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(line->isHidden());
+    EXPECT_EQ(bsSkinPanel1(*window)->y(), panelTop);
+
+    const QRect cell = resultGrid->visualItemRect(resultGrid->item(1, 1));
+    QTest::mouseClick(resultGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), resultGrid);
+    EXPECT_TRUE(line->isHidden()) << "nothing changes for the mouse";
+    EXPECT_EQ(bsSkinPanel1(*window)->y(), panelTop);
+}
 
 } // namespace

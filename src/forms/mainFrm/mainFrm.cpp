@@ -2,7 +2,9 @@
 
 #include "common/accessibility.h"
 #include "common/activation.h"
+#include "common/dropdown.h"
 #include "common/errorbox.h"
+#include "common/focusreason.h"
 #include "common/pictures.h"
 #include "lookups/sourcetable.h"
 #include "sitewatch/sitewatch.h"
@@ -49,6 +51,7 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     // The box keeps the text as typed: a list entry that differs only in letter case is
     // neither completed nor picked when the box loses the focus.
     ui_->txtUrl->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    fitDropDownToEntries(ui_->txtUrl);
     ui_->StringGD->setGridSize(3, 8);
     ui_->StringGD->setDefaultColWidth(69);
     ui_->StringGD->setDefaultRowHeight(20);
@@ -58,6 +61,12 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     ui_->lblQueryNote->hide();
 
     growLabelsToText(clientArea());
+    focusReason_ = new FocusReasonLine(
+        ui_->lblFocusReason, [this](bool shown) { makeRoomForFocusReason(shown); }, this);
+    focusReason_->watchGrid(ui_->StringGD);
+    for (QWidget* display : { static_cast<QWidget*>(ui_->ImagePR), static_cast<QWidget*>(ui_->SouGouRankG),
+             static_cast<QWidget*>(ui_->lblAlexaRank), static_cast<QWidget*>(ui_->lblChinaRank) })
+        focusReason_->watchDisplay(display);
 
     createTray();
     connectHandlers();
@@ -72,7 +81,10 @@ void TfrmMain::connectHandlers()
         ui_->btnQure, &QPushButton::clicked, this, handler(context_.services, this, &TfrmMain::btnQureClick));
     // The query button is the window's default button: Enter presses it. During a run or a
     // batch it reads "停   止", and a second Enter must not stop what the first one started.
-    pressOnEnter(this, ui_->btnQure, [this] { return !running_ && !siteWatch_->isBatchRunning(); });
+    // Enter in the site box's open list only picks the entry.
+    pickOnlyOnEnter(ui_->txtUrl);
+    pressOnEnter(this, ui_->btnQure,
+        [this] { return !running_ && !siteWatch_->isBatchRunning() && !enterPicksFromList(ui_->txtUrl); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &TfrmMain::stopQuery);
     connect(

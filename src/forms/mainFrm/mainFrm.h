@@ -22,6 +22,7 @@ class TfrmMain;
 
 namespace marovia::forms {
 
+class FocusReasonLine;
 class ProgramTray;
 class SiteWatch;
 
@@ -119,6 +120,7 @@ private:
     void runEnded(QueryRunEnd end) override;
     void showRankText(QLabel* label, const lookups::Outcome<QString>& answer);
     void showRunNote(const QString& note);
+    void makeRoomForFocusReason(bool shown);
     QString sitePageAddress(const QString& site) const;
     void startBrowser(const QString& address);
     void checkForUpdate();
@@ -136,6 +138,7 @@ private:
     bool trayAvailable_ = false;
     int updateChecks_ = 0;
     SiteWatch* siteWatch_ = nullptr;
+    FocusReasonLine* focusReason_ = nullptr;
 };
 
 extern TfrmMain* frmMain;

@@ -257,6 +257,21 @@ void TfrmMain::showRunNote(const QString& note)
     setClientSize(client.width(), client.height() + (note.isEmpty() ? -noteHeight : noteHeight));
 }
 
+// The reason line stands right under the grid; what lies below it moves down to make room.
+void TfrmMain::makeRoomForFocusReason(bool shown)
+{
+    QLabel* line = ui_->lblFocusReason;
+    const QRect grid = ui_->StringGD->geometry();
+    line->setGeometry(grid.x(), grid.bottom() + 3, grid.width(), line->height());
+    const int shift = shown ? line->height() + 2 : -(line->height() + 2);
+    for (QWidget* control : clientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control != line && control->y() > grid.bottom())
+            control->move(control->x(), control->y() + shift);
+    }
+    const QSize client = clientArea()->size();
+    setClientSize(client.width(), client.height() + shift);
+}
+
 // The line holds the last run's answers as they arrived. A record file that cannot be
 // created or written is reported in the standard error box rather than losing the line
 // silently.

@@ -1,6 +1,7 @@
 #include "whois/whois.h"
 
 #include "common/accessibility.h"
+#include "common/dropdown.h"
 #include "common/errorbox.h"
 #include "common/memotext.h"
 #include "common/placement.h"
@@ -38,8 +39,10 @@ void TfrmWhois::buildForm()
 {
     ui.setUp();
     ui->txtUrl->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    fitDropDownToEntries(ui->txtUrl);
     connect(ui->btnCX, &QPushButton::clicked, this, handler(context_.services, this, &TfrmWhois::btnCXClick));
-    pressOnEnter(this, ui->btnCX);
+    pickOnlyOnEnter(ui->txtUrl);
+    pressOnEnter(this, ui->btnCX, [this] { return !enterPicksFromList(ui->txtUrl); });
 }
 
 TfrmWhois::~TfrmWhois() = default;
