@@ -12,11 +12,18 @@
 #include <QJsonValue>
 #include <QLocale>
 
+#include <algorithm>
 #include <vector>
 
 namespace marovia::cli {
 
 namespace {
+
+int failedCount(const data::RunFailures& failures)
+{
+    return int(std::count_if(failures.reasons.cbegin(), failures.reasons.cend(),
+        [](const QString& reason) { return !reason.isEmpty(); }));
+}
 
 QByteArray jsonLine(const QString& site, const QString& line, const data::RunFailures& reasons)
 {
@@ -105,7 +112,7 @@ QueryOutcome runQuery(const Settings& settings, const data::DataFolder& folder, 
             invalid = true;
         }
         const run::RunAnswers& answers = queryRun.answers();
-        const int siteFailed = run::failedLookupCount(answers.failures);
+        const int siteFailed = failedCount(answers.reasons);
         failed += siteFailed;
         answered += lookups::kLookupCount - siteFailed;
         if (siteFailed == lookups::kLookupCount)

@@ -18,13 +18,13 @@ constexpr std::size_t kFirstRank = lookups::kCountQueryCount;
 constexpr int kSogouRatingMin = 0;
 constexpr int kSogouRatingMax = 100;
 
-} // namespace
-
 int failedLookupCount(const watch::LookupFailures& failures)
 {
     return int(std::count(failures.counts.cbegin(), failures.counts.cend(), true)) + int(failures.pageRank)
         + int(failures.sogouRank) + int(failures.alexaRank) + int(failures.chinaRank);
 }
+
+} // namespace
 
 QueryRun::QueryRun(const Settings& settings, const data::DataFolder& folder, QString site,
     QStringList listedSites, std::function<QDateTime()> now)

@@ -54,9 +54,6 @@ public:
     virtual void runEnded(QueryRunEnd end) { Q_UNUSED(end) }
 };
 
-// How many of the run's lookups failed, 0 to 18.
-int failedLookupCount(const watch::LookupFailures& failures);
-
 class QueryRun {
 public:
     // listedSites: the sites list as it stands when the run starts.
