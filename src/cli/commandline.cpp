@@ -2,14 +2,18 @@
 
 #include "cli/exitstatus.h"
 #include "cli/historycommand.h"
+#include "cli/querycommand.h"
 #include "data/datafolder.h"
 #include "platform/platform.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace marovia::cli {
 
@@ -20,13 +24,17 @@ const QString kHelp
                      "不带任何参数启动时打开程序窗口。\n"
                      "\n"
                      "命令：\n"
+                     "  query 站点... [--json | --csv] [--record]\n"
+                     "      不开窗口查询每个站点，写出每项的值和失败原因\n"
                      "  history 站点 [--csv | --json] [--all]\n"
                      "      站点列表中一个站点的查询记录，从旧到新（不加 --all 时只取最新的二十次）\n"
                      "\n"
                      "选项：\n"
-                     "  --csv          CSV，与导出的文件相同（默认）\n"
-                     "  --json         每次查询一行 JSON 对象，键为 CSV 的列名\n"
-                     "  --all          全部查询记录，而不只是最新的二十次\n"
+                     "  --json         query：每个站点一行 JSON 对象（默认）；\n"
+                     "                 history：每次查询一行 JSON 对象，键为 CSV 的列名\n"
+                     "  --csv          CSV，列与导出的文件相同（history 的默认）\n"
+                     "  --record       query：站点列表中的站点像在窗口中查询一样写入查询记录\n"
+                     "  --all          history：全部查询记录，而不只是最新的二十次\n"
                      "  -h, --help     显示本帮助\n"
                      "  -v, --version  显示版本\n"
                      "\n"
@@ -59,10 +67,51 @@ struct Options {
     QCommandLineOption csv { QStringLiteral("csv") };
     QCommandLineOption json { QStringLiteral("json") };
     QCommandLineOption all { QStringLiteral("all") };
+    QCommandLineOption record { QStringLiteral("record") };
 };
+
+// An option the subcommand does not take, or none.
+const QCommandLineOption* foreignOption(const QCommandLineParser& parser, const Options& options,
+    std::initializer_list<const QCommandLineOption*> taken)
+{
+    for (const QCommandLineOption* option : { &options.csv, &options.json, &options.all, &options.record }) {
+        if (parser.isSet(*option) && std::find(taken.begin(), taken.end(), option) == taken.end())
+            return option;
+    }
+    return nullptr;
+}
+
+int foreignOptionError(const QString& command, const QCommandLineOption& option)
+{
+    return usageError(QStringLiteral("命令 %1 不接受选项 --%2").arg(command, option.names().first()));
+}
+
+int runQueryCommand(const QCommandLineParser& parser, const Options& options)
+{
+    if (const QCommandLineOption* option
+        = foreignOption(parser, options, { &options.csv, &options.json, &options.record }))
+        return foreignOptionError(QStringLiteral("query"), *option);
+    QueryRequest request;
+    request.sites = parser.positionalArguments().mid(1);
+    if (request.sites.isEmpty())
+        return usageError(QStringLiteral("query 需要至少一个站点"));
+    if (parser.isSet(options.csv) && parser.isSet(options.json))
+        return usageError(QStringLiteral("--csv 与 --json 只能选一个"));
+    request.format = parser.isSet(options.csv) ? QueryFormat::Csv : QueryFormat::Json;
+    request.record = parser.isSet(options.record);
+    const QueryOutcome outcome = runQuery(Settings {}, data::DataFolder(platform::dataFolderBase()), request,
+        [] { return QDateTime::currentDateTime(); });
+    writeOut(outcome.output);
+    for (const QString& message : outcome.messages)
+        writeError(message);
+    return exitCode(outcome.status);
+}
 
 int runHistoryCommand(const QCommandLineParser& parser, const Options& options)
 {
+    if (const QCommandLineOption* option
+        = foreignOption(parser, options, { &options.csv, &options.json, &options.all }))
+        return foreignOptionError(QStringLiteral("history"), *option);
     const QStringList sites = parser.positionalArguments().mid(1);
     if (sites.isEmpty())
         return usageError(QStringLiteral("history 需要一个站点"));
@@ -101,7 +150,8 @@ int runCommandLine(int argc, char** argv)
 
     const Options options;
     QCommandLineParser parser;
-    parser.addOptions({ options.help, options.version, options.csv, options.json, options.all });
+    parser.addOptions(
+        { options.help, options.version, options.csv, options.json, options.all, options.record });
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
         if (unknown.isEmpty())
@@ -125,11 +175,11 @@ int runCommandLine(int argc, char** argv)
     const QString command = positional.first();
     if (command == QLatin1String("history"))
         return runHistoryCommand(parser, options);
-    for (const QCommandLineOption* option : { &options.csv, &options.json, &options.all }) {
-        if (parser.isSet(*option))
-            return usageError(QStringLiteral("选项 --%1 只用于 history").arg(option->names().first()));
-    }
-    if (command == QLatin1String("query") || command == QLatin1String("batch"))
+    if (command == QLatin1String("query"))
+        return runQueryCommand(parser, options);
+    if (const QCommandLineOption* option = foreignOption(parser, options, {}))
+        return foreignOptionError(command, *option);
+    if (command == QLatin1String("batch"))
         return usageError(QStringLiteral("命令 %1 尚未实现").arg(command));
     return usageError(QStringLiteral("未知的命令：%1").arg(command));
 }

@@ -22,19 +22,6 @@ CommandOutcome failure(const QString& message)
     return { ExitStatus::Failed, {}, message };
 }
 
-// The readings in the export's column order, after its two time columns.
-std::vector<const data::Reading*> columnReadings(const data::HistoryRun& run)
-{
-    std::vector<const data::Reading*> readings;
-    for (std::size_t engine = 0; engine < run.pages.size(); ++engine) {
-        readings.push_back(&run.pages[engine]);
-        readings.push_back(&run.links[engine]);
-    }
-    for (const data::Reading& rank : run.ranks)
-        readings.push_back(&rank);
-    return readings;
-}
-
 // A failed value is null, as a gap; the reasons, when the file notes any, under the
 // export's own column.
 QByteArray jsonLines(const data::HistoryCsvTable& table, const QList<data::HistoryRun>& runs)
@@ -44,7 +31,7 @@ QByteArray jsonLines(const data::HistoryCsvTable& table, const QList<data::Histo
     QByteArray out;
     for (qsizetype n = 0; n < rows.size(); ++n) {
         const QStringList& row = rows[n];
-        const std::vector<const data::Reading*> readings = columnReadings(runs[n]);
+        const std::vector<const data::Reading*> readings = data::valueReadings(runs[n]);
         QJsonObject object;
         object.insert(header[0], runs[n].time ? QJsonValue(row[0]) : QJsonValue());
         object.insert(header[1], row[1]);

@@ -119,6 +119,18 @@ HistoryRun valuesOf(const RunValues& values)
 }
 } // namespace
 
+std::vector<const Reading*> valueReadings(const HistoryRun& run)
+{
+    std::vector<const Reading*> readings;
+    for (std::size_t engine = 0; engine < run.pages.size(); ++engine) {
+        readings.push_back(&run.pages[engine]);
+        readings.push_back(&run.links[engine]);
+    }
+    for (const Reading& rank : run.ranks)
+        readings.push_back(&rank);
+    return readings;
+}
+
 HistoryRun readHistoryRun(const QString& line, const RunFailures& failures)
 {
     return readHistoryRun(RunValues::parse(line, failures));

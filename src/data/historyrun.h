@@ -12,6 +12,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace marovia::data {
 
@@ -47,6 +48,10 @@ struct HistoryRun {
     QString timeText;
     std::optional<QDateTime> time;
 };
+
+// The run's readings in the order of its values (runValueNames()): the export's columns
+// after its two time columns.
+std::vector<const Reading*> valueReadings(const HistoryRun& run);
 
 HistoryRun readHistoryRun(const QString& line, const RunFailures& failures = {});
 HistoryRun readHistoryRun(const RunValues& values);

@@ -1,6 +1,6 @@
 // The program started with arguments, as its own process, with no display in the
 // environment: the history subcommand against a data folder beside the copied program,
-// and every exit status.
+// and every exit status of the command line itself.
 #include "app/singleinstance.h"
 #include "cli/exitstatus.h"
 #include "data/historycsv.h"
@@ -156,11 +156,13 @@ TEST_F(CommandLine, VersionIsTheAboutWindows)
     EXPECT_TRUE(about.readAll().contains(result.out.trimmed())) << result.out.toStdString();
 }
 
-TEST_F(CommandLine, HelpNamesTheHistorySubcommand)
+TEST_F(CommandLine, HelpNamesTheSubcommands)
 {
     const Finished result = run({ QStringLiteral("--help") });
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.out.contains("history")) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("query")) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("--record")) << result.out.toStdString();
     EXPECT_TRUE(result.err.isEmpty());
 }
 
@@ -207,7 +209,16 @@ INSTANTIATE_TEST_SUITE_P(Statuses, CommandLineFailure,
                 QStringLiteral("--json") },
             64 },
         FailureCase { "history_option_elsewhere", { QStringLiteral("batch"), QStringLiteral("--all") }, 64 },
-        FailureCase { "query_not_yet", { QStringLiteral("query"), QStringLiteral("ab.test") }, 64 },
+        FailureCase { "query_without_site", { QStringLiteral("query"), QStringLiteral("--json") }, 64 },
+        FailureCase { "query_csv_and_json",
+            { QStringLiteral("query"), QStringLiteral("ab.test"), QStringLiteral("--csv"),
+                QStringLiteral("--json") },
+            64 },
+        FailureCase { "query_with_all",
+            { QStringLiteral("query"), QStringLiteral("ab.test"), QStringLiteral("--all") }, 64 },
+        FailureCase { "history_with_record",
+            { QStringLiteral("history"), QStringLiteral("ab.test"), QStringLiteral("--record") }, 64 },
+        FailureCase { "query_of_no_domain", { QStringLiteral("query"), QStringLiteral("not a domain") }, 2 },
         FailureCase { "batch_not_yet", { QStringLiteral("batch") }, 64 },
         FailureCase { "not_a_domain", { QStringLiteral("history"), QStringLiteral("not a domain") }, 2 },
         FailureCase {

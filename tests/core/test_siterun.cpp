@@ -72,17 +72,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(base.isValid());
-        for (QString* host : { &settings.baiduHost, &settings.googleHost, &settings.yahooHost,
-                 &settings.sogouHost, &settings.sosoHost, &settings.youdaoHost, &settings.bingHost,
-                 &settings.alexaHost, &settings.chinaRankHost, &settings.makerHost })
-            *host = server.hostPort();
+        marovia::testing::sendQueryRunServicesTo(settings, server.hostPort());
         server.setHandler([this](const Request&) { return queryRunPage(int(server.requests().size()) - 1); });
         QDir().mkpath(folder.recordFolderPath());
     }
     QStringList recordLines(const QString& site) const
     {
-        const QString path = folder.recordFilePath(site);
-        return QFile::exists(path) ? text::readLines(path) : QStringList();
+        return marovia::testing::recordedLines(folder, site);
     }
 
     QTemporaryDir base;

@@ -2,11 +2,16 @@
 // The scripted engines' answers the widget tests share: count query n finds "<n>,000"
 // (cleaned "<n>000"), then PageRank 6, Sogou 85, Alexa "1,234" and ChinaRank "12,345".
 
+#include "data/datafolder.h"
 #include "lookups/countqueries.h"
+#include "settings/settings.h"
 #include "support/scriptedserver.h"
 #include "text/encoding.h"
+#include "text/textfile.h"
 
+#include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace marovia::testing {
 
@@ -41,6 +46,22 @@ inline Reply rankPage(int step)
 inline Reply queryRunPage(int index)
 {
     return index < 14 ? countPage(index) : rankPage(index - 14);
+}
+
+// Every service a query run asks, at the scripted server.
+inline void sendQueryRunServicesTo(Settings& settings, const QString& hostPort)
+{
+    for (QString* host : { &settings.baiduHost, &settings.googleHost, &settings.yahooHost,
+             &settings.sogouHost, &settings.sosoHost, &settings.youdaoHost, &settings.bingHost,
+             &settings.alexaHost, &settings.chinaRankHost, &settings.makerHost })
+        *host = hostPort;
+}
+
+// The site's record lines; none when it has no record file.
+inline QStringList recordedLines(const data::DataFolder& folder, const QString& site)
+{
+    const QString path = folder.recordFilePath(site);
+    return QFile::exists(path) ? text::readLines(path) : QStringList();
 }
 
 } // namespace marovia::testing

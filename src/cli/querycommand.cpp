@@ -1,0 +1,140 @@
+#include "cli/querycommand.h"
+
+#include "data/historycsv.h"
+#include "data/historyrun.h"
+#include "data/recordline.h"
+#include "run/queryrun.h"
+#include "text/textfile.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocale>
+
+#include <algorithm>
+#include <vector>
+
+namespace marovia::cli {
+
+namespace {
+
+int failedCount(const data::RunFailures& failures)
+{
+    return int(std::count_if(failures.reasons.cbegin(), failures.reasons.cend(),
+        [](const QString& reason) { return !reason.isEmpty(); }));
+}
+
+QByteArray jsonLine(const QString& site, const QString& line, const data::RunFailures& reasons)
+{
+    const data::HistoryRun run = data::readHistoryRun(line, reasons);
+    const std::vector<const data::Reading*> readings = data::valueReadings(run);
+    const auto& names = data::runValueNames();
+    QJsonObject values;
+    QJsonObject failures;
+    for (std::size_t k = 0; k < readings.size(); ++k) {
+        const data::Reading& reading = *readings[k];
+        if (!reading.failure.isEmpty()) {
+            values.insert(names[k], QJsonValue());
+            failures.insert(names[k], reading.failure);
+        } else if (reading.value) {
+            values.insert(names[k], *reading.value);
+        } else {
+            values.insert(names[k], reading.text);
+        }
+    }
+    QJsonObject object;
+    object.insert(QStringLiteral("site"), site);
+    object.insert(QStringLiteral("time"), run.timeText);
+    object.insert(QStringLiteral("values"), values);
+    object.insert(QStringLiteral("reasons"), failures);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// Each site's row as the export writes it; the failure column when any site has one.
+QByteArray csvFile(const QList<data::HistoryCsvTable>& tables)
+{
+    data::HistoryCsvTable file;
+    file.header = data::historyCsvHeader();
+    for (const data::HistoryCsvTable& table : tables) {
+        if (table.header.size() > file.header.size())
+            file.header = table.header;
+    }
+    for (const data::HistoryCsvTable& table : tables) {
+        for (QStringList row : table.rows) {
+            while (row.size() < file.header.size())
+                row << QString();
+            file.rows << row;
+        }
+    }
+    return data::historyCsvFile(file);
+}
+
+QStringList listedSites(const data::DataFolder& folder)
+{
+    if (!QFileInfo::exists(folder.sitesListPath()))
+        return {};
+    return text::readLines(folder.sitesListPath());
+}
+
+} // namespace
+
+QueryOutcome runQuery(const Settings& settings, const data::DataFolder& folder, const QueryRequest& request,
+    const std::function<QDateTime()>& now)
+{
+    QueryOutcome outcome;
+    int answered = 0;
+    int failed = 0;
+    bool invalid = false;
+    QList<data::HistoryCsvTable> tables;
+    QStringList listed;
+    if (request.record) {
+        try {
+            listed = listedSites(folder);
+        } catch (const text::FileError& error) {
+            outcome.messages << QStringLiteral("无法读取站点列表：%1").arg(error.message());
+            invalid = true;
+        }
+    }
+    for (const QString& site : request.sites) {
+        // Without --record the run is given no listed site, so it writes nothing.
+        run::QueryRun queryRun(settings, folder, site, listed, now);
+        if (!queryRun.siteIsValid()) {
+            outcome.messages << QStringLiteral("不是有效的域名：%1").arg(site);
+            invalid = true;
+            continue;
+        }
+        run::QueryRunSink sink;
+        try {
+            queryRun.run(sink);
+        } catch (const text::FileError& error) {
+            outcome.messages << QStringLiteral("%1：无法写入查询记录：%2").arg(site, error.message());
+            invalid = true;
+        }
+        const run::RunAnswers& answers = queryRun.answers();
+        const int siteFailed = failedCount(answers.reasons);
+        failed += siteFailed;
+        answered += lookups::kLookupCount - siteFailed;
+        if (siteFailed == lookups::kLookupCount)
+            outcome.messages << QStringLiteral("%1：%2 项查询全部失败").arg(site).arg(siteFailed);
+        else if (siteFailed > 0)
+            outcome.messages << QStringLiteral("%1：%2 项查询中 %3 项失败")
+                                    .arg(site)
+                                    .arg(lookups::kLookupCount)
+                                    .arg(siteFailed);
+
+        data::RecordValues values = answers.values;
+        values.queryTime = data::dateTimeText(now(), QLocale::system());
+        const QString line = data::buildRecordLine(values);
+        if (request.format == QueryFormat::Json)
+            outcome.output += jsonLine(site, line, answers.reasons);
+        else
+            tables << data::historyCsvTable({ line }, { { values.queryTime, answers.reasons } });
+    }
+    if (request.format == QueryFormat::Csv)
+        outcome.output = csvFile(tables);
+    outcome.status = invalid ? ExitStatus::Failed : lookupsStatus(answered, failed);
+    return outcome;
+}
+
+} // namespace marovia::cli
