@@ -30,38 +30,12 @@ bool standsInTarget(char c)
     return c != '\0' && QByteArrayView("-._~!$&'()*+,;=:@/?%").contains(c);
 }
 
-struct Deadlines {
-    QDeadlineTimer answerDeadline { QDeadlineTimer::Forever };
-    QDeadlineTimer wholeDeadline { QDeadlineTimer::Forever };
-};
-
-detail::HopRequest hopRequest(const Address& address, const FetchOptions& options, Deadlines& deadlines)
-{
-    detail::HopRequest request;
-    request.tls = address.tls;
-    request.host = address.host;
-    request.port = address.port;
-    request.authority = address.authority;
-    request.target = address.target;
-    request.sendUserAgent = options.sendUserAgent;
-    request.readTimeoutMs
-        = options.readTimeoutMs.value_or(0) > 0 ? *options.readTimeoutMs : unboundedWaitLimitMs;
-    request.maxBodyBytes = kMaxBodyBytes;
-    request.answerDeadline = &deadlines.answerDeadline;
-    request.answerDeadlineMs = options.answerDeadlineMs;
-    request.wholeDeadline = deadlines.wholeDeadline;
-    request.wholeDeadlineMs = options.wholeDeadlineMs.value_or(0);
-    return request;
-}
-
 FetchedBody fetchHops(const QString& host, const QString& target, const FetchOptions& options)
 {
     Address address = startAddress(host, target);
-    Deadlines deadlines;
-    if (options.wholeDeadlineMs)
-        deadlines.wholeDeadline = QDeadlineTimer(*options.wholeDeadlineMs, Qt::PreciseTimer);
+    detail::FetchDeadlines deadlines(options);
     for (int redirects = 0;;) {
-        detail::HopAnswer answer = detail::runHop(hopRequest(address, options, deadlines));
+        detail::HopAnswer answer = detail::runHop(detail::hopRequest(address, options, deadlines));
         if (!answer.redirect)
             return { std::move(answer.body), std::move(answer.contentType), std::nullopt };
         if (!options.followRedirects) {
@@ -142,4 +116,32 @@ QString encodeQueryValue(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+namespace detail {
+
+FetchDeadlines::FetchDeadlines(const FetchOptions& options)
+{
+    if (options.wholeDeadlineMs)
+        wholeDeadline = QDeadlineTimer(*options.wholeDeadlineMs, Qt::PreciseTimer);
+}
+
+HopRequest hopRequest(const Address& address, const FetchOptions& options, FetchDeadlines& deadlines)
+{
+    HopRequest request;
+    request.tls = address.tls;
+    request.host = address.host;
+    request.port = address.port;
+    request.authority = address.authority;
+    request.target = address.target;
+    request.sendUserAgent = options.sendUserAgent;
+    request.readTimeoutMs
+        = options.readTimeoutMs.value_or(0) > 0 ? *options.readTimeoutMs : unboundedWaitLimitMs;
+    request.maxBodyBytes = kMaxBodyBytes;
+    request.answerDeadline = &deadlines.answerDeadline;
+    request.answerDeadlineMs = options.answerDeadlineMs;
+    request.wholeDeadline = deadlines.wholeDeadline;
+    request.wholeDeadlineMs = options.wholeDeadlineMs.value_or(0);
+    return request;
+}
+
+} // namespace detail
 } // namespace marovia::net

@@ -7,6 +7,7 @@
 #include "net/fetcherror.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QString>
 
@@ -77,5 +78,20 @@ QByteArray encodeRequestTarget(const QString& target);
 // Percent-encodes a query value: letters, digits and "-._~" stay, all else is
 // percent-encoded as UTF-8.
 QString encodeQueryValue(const QString& value);
+
+namespace detail {
+struct Address;
+struct HopRequest;
+
+// The limits of one fetch, running from its start across all its hops.
+struct FetchDeadlines {
+    explicit FetchDeadlines(const FetchOptions& options);
+    QDeadlineTimer answerDeadline { QDeadlineTimer::Forever };
+    QDeadlineTimer wholeDeadline { QDeadlineTimer::Forever };
+};
+
+// One hop of the fetch to the address, under the options' waits and the fetch's deadlines.
+HopRequest hopRequest(const Address& address, const FetchOptions& options, FetchDeadlines& deadlines);
+} // namespace detail
 
 } // namespace marovia::net

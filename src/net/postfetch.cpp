@@ -17,23 +17,10 @@ PostedAnswer postBytes(
         = detail::startAddress(url.scheme() + QStringLiteral("://") + url.authority(QUrl::FullyEncoded),
             target.isEmpty() ? QStringLiteral("/") : target);
 
-    QDeadlineTimer answerDeadline(QDeadlineTimer::Forever);
-    detail::HopRequest request;
-    request.tls = address.tls;
-    request.host = address.host;
-    request.port = address.port;
-    request.authority = address.authority;
-    request.target = address.target;
-    request.sendUserAgent = false;
-    request.readTimeoutMs
-        = options.readTimeoutMs.value_or(0) > 0 ? *options.readTimeoutMs : kUnboundedWaitLimitMs;
-    request.maxBodyBytes = kMaxBodyBytes;
-    request.answerDeadline = &answerDeadline;
-    request.answerDeadlineMs = options.answerDeadlineMs;
-    if (options.wholeDeadlineMs) {
-        request.wholeDeadline = QDeadlineTimer(*options.wholeDeadlineMs, Qt::PreciseTimer);
-        request.wholeDeadlineMs = *options.wholeDeadlineMs;
-    }
+    FetchOptions post = options;
+    post.sendUserAgent = false;
+    detail::FetchDeadlines deadlines(post);
+    detail::HopRequest request = detail::hopRequest(address, post, deadlines);
     request.postContentType = contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType;
     request.postBody = body;
 
