@@ -73,7 +73,6 @@ bool QueryRun::runCountQueries(QueryRunSink& sink)
         if (isStopped())
             return false;
         answers_.values.counts[index] = answer.value;
-        answers_.failures.counts[index] = answer.failed();
         answers_.reasons.reasons[index] = answer.reason;
         sink.countAnswered(int(index), answer);
     }
@@ -86,7 +85,6 @@ bool QueryRun::runRankLookups(QueryRunSink& sink)
     if (isStopped())
         return false;
     answers_.values.pageRank = QString::number(pageRank.value);
-    answers_.failures.pageRank = pageRank.failed();
     answers_.reasons.reasons[kFirstRank + 0] = pageRank.reason;
     sink.pageRankAnswered(pageRank);
 
@@ -95,7 +93,6 @@ bool QueryRun::runRankLookups(QueryRunSink& sink)
     if (isStopped())
         return false;
     answers_.values.sogouRating = std::clamp(sogouRating.value, kSogouRatingMin, kSogouRatingMax);
-    answers_.failures.sogouRank = sogouRating.failed();
     answers_.reasons.reasons[kFirstRank + 1] = sogouRating.reason;
     sink.sogouRatingAnswered(sogouRating);
 
@@ -103,7 +100,6 @@ bool QueryRun::runRankLookups(QueryRunSink& sink)
     if (isStopped())
         return false;
     answers_.values.alexaRank = alexaRank.value;
-    answers_.failures.alexaRank = alexaRank.failed();
     answers_.reasons.reasons[kFirstRank + 2] = alexaRank.reason;
     sink.alexaRankAnswered(alexaRank);
 
@@ -111,7 +107,6 @@ bool QueryRun::runRankLookups(QueryRunSink& sink)
     if (isStopped())
         return false;
     answers_.values.chinaRank = chinaRank.value;
-    answers_.failures.chinaRank = chinaRank.failed();
     answers_.reasons.reasons[kFirstRank + 3] = chinaRank.reason;
     sink.chinaRankAnswered(chinaRank);
     return true;

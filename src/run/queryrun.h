@@ -12,7 +12,6 @@
 #include "net/cancellation.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "watch/moves.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -33,7 +32,6 @@ enum class QueryRunEnd {
 // What the run has answered so far.
 struct RunAnswers {
     data::RecordValues values; // the query time is the writer's
-    watch::LookupFailures failures;
     data::RunFailures reasons; // why each failed value is its fallback
 };
 
