@@ -75,8 +75,8 @@ void TfrmJilu::buildForm()
         handler(context_.services, this, &TfrmJilu::btnSaveChartClick));
     ui->btnExportCsv->setEnabled(false);
     new ActivationWatcher(
-        this, isProgramWindow, [this] { guarded(context_.services, [this] { FormActivate(); }); });
-    guarded(context_.services, [this] { FormCreate(); });
+        this, isProgramWindow, [this] { runReportingErrors(context_.services, [this] { FormActivate(); }); });
+    runReportingErrors(context_.services, [this] { FormCreate(); });
 }
 
 TfrmJilu::~TfrmJilu() = default;

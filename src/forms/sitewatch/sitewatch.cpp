@@ -34,13 +34,14 @@ SiteWatch::SiteWatch(const AppContext& context, TfrmMain* window, QSystemTrayIco
     , store_(context.schedulePath)
     , scheduler_(
           store_, context.now, [this] { return isBusy(); },
-          [this] { guarded(context_.services, [this] { queryAllSites(); }); }, context.scheduleIntervals)
+          [this] { runReportingErrors(context_.services, [this] { queryAllSites(); }); },
+          context.scheduleIntervals)
     , batch_(
           context.settings, context.dataFolder, [this](const QString& site) { return querySite(site); },
           [this](int place, int total, const QString& site) { showProgress(place, total, site); })
 {
     connect(tray_, &QSystemTrayIcon::messageClicked, this,
-        [this] { guarded(context_.services, [this] { openHistoryAtFirstMove(); }); });
+        [this] { runReportingErrors(context_.services, [this] { openHistoryAtFirstMove(); }); });
     scheduler_.start();
 }
 
@@ -57,7 +58,7 @@ TfrmBatchSummary* SiteWatch::summaryWindow()
 {
     if (!summaryWindow_)
         summaryWindow_ = new TfrmBatchSummary(
-            [this] { guarded(context_.services, [this] { openHistoryAtFirstMove(); }); }, window_);
+            [this] { runReportingErrors(context_.services, [this] { openHistoryAtFirstMove(); }); }, window_);
     return summaryWindow_;
 }
 
