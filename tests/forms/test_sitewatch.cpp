@@ -410,6 +410,16 @@ TEST_F(SiteWatchTest, TheSiteListEditorsButtonRunsTheBatch)
     EXPECT_EQ(sitesAsked(), QStringList({ "ab.test", "cd.test", "ef.test" }));
 }
 
+// The editor asks the main window that owns it, not whichever window the program-wide
+// reference names.
+TEST_F(SiteWatchTest, TheSiteListEditorsButtonRunsTheBatchOfTheWindowThatOwnsIt)
+{
+    frmMain = nullptr;
+    auto* editor = new TfrmManiSite(context, window.get());
+    btnQueryAll(*editor)->click();
+    EXPECT_EQ(sitesAsked(), QStringList({ "ab.test", "cd.test", "ef.test" }));
+}
+
 TEST_F(SiteWatchTest, ScheduleDialogKeepsTheChoiceInItsOwnFile)
 {
     TfrmSchedule* dialog = watch().scheduleDialog();

@@ -143,8 +143,8 @@ void TfrmManiSite::btnQueryAllClick()
             return;
         }
     }
-    if (frmMain)
-        frmMain->N11Click();
+    if (auto* owner = qobject_cast<TfrmMain*>(parentWidget()))
+        owner->queryAllSites();
 }
 
 void TfrmManiSite::setVisible(bool visible)

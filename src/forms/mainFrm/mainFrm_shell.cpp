@@ -111,6 +111,12 @@ void TfrmMain::showWindow(QWidget* window)
         bringToFront(window);
 }
 
+void TfrmMain::showHistoryAt(const QString& site)
+{
+    if (frmJilu)
+        frmJilu->showAtSite(site);
+}
+
 void TfrmMain::createTray()
 {
     tray_ = new ProgramTray(this);

@@ -1,16 +1,12 @@
 #include "sitewatch/sitewatch.h"
 
-#include "Jilu/Jilu.h"
 #include "common/errorbox.h"
 #include "mainFrm/mainFrm.h"
 #include "sitewatch/batchsummary.h"
 #include "sitewatch/schedule.h"
 
-#include <QGuiApplication>
-#include <QListWidget>
 #include <QScopeGuard>
 #include <QSystemTrayIcon>
-#include <QWindow>
 
 namespace marovia::forms {
 namespace {
@@ -153,25 +149,7 @@ void SiteWatch::showLastSummary()
 
 void SiteWatch::openHistoryAtFirstMove()
 {
-    if (!frmJilu)
-        return;
-    showWindow(frmJilu);
-    frmJilu->FormActivate();
-    selectFirstMove();
-    // The history reloads its list when it takes the focus, which loses the selection: select again then.
-    disconnect(historyFocus_);
-    historyFocus_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-        if (!now || now != frmJilu->windowHandle())
-            return;
-        disconnect(historyFocus_);
-        selectFirstMove();
-    });
-}
-
-void SiteWatch::selectFirstMove()
-{
-    if (!summary_.moved.isEmpty())
-        frmJilu->selectSite(summary_.moved.first());
+    window_->showHistoryAt(summary_.moved.value(0));
 }
 
 void SiteWatch::showScheduleDialog()
