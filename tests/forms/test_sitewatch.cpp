@@ -462,4 +462,31 @@ TEST_F(SiteWatchTest, ScheduleFiresAtItsTimeAndAMissedDayIsCaughtUpOnce)
     EXPECT_EQ(recordLines("ef.test").size(), 2);
 }
 
+// The summary stands in the middle of the desktop each time it tells a batch, also when
+// it was moved or is still open with the last one and grows for a longer list.
+TEST(BatchSummaryWindow, CentredOnTheDesktopEachTimeItShowsASummary)
+{
+    TfrmBatchSummary summary([] {});
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const auto offCentre = [&] { return (summary.frameGeometry().center() - centre).manhattanLength(); };
+
+    summary.showSummary(QStringLiteral("已查询 1 个站点。"));
+    EXPECT_LE(offCentre(), 2);
+    const int shortHeight = summary.height();
+
+    summary.move(5, 5);
+    QStringList sites;
+    for (int i = 0; i < 12; ++i)
+        sites << QStringLiteral("site%1.test（百度收录）").arg(i);
+    summary.showSummary(QStringLiteral("已查询 12 个站点。\n有变化：") + sites.join(QStringLiteral("、")));
+    EXPECT_GT(summary.height(), shortHeight);
+    EXPECT_LE(offCentre(), 2);
+
+    summary.close();
+    summary.move(5, 5);
+    summary.showSummary(QStringLiteral("已查询 1 个站点。"));
+    EXPECT_LE(offCentre(), 2);
+    EXPECT_TRUE(summary.isVisible());
+}
+
 } // namespace

@@ -139,10 +139,8 @@ void TfrmMain::createTray()
 void TfrmMain::N6Click()
 {
     setWindowOpacity(1.0);
-    show();
     setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
+    bringToFront(this);
 }
 
 void TfrmMain::N11Click()

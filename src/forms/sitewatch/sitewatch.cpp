@@ -13,13 +13,6 @@ namespace {
 
 const QString kTrayToolTip = QStringLiteral("Marovia");
 
-void showWindow(QWidget* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 } // namespace
 
 SiteWatch::SiteWatch(const AppContext& context, TfrmMain* window, QSystemTrayIcon* tray)
@@ -154,7 +147,7 @@ void SiteWatch::openHistoryAtFirstMove()
 
 void SiteWatch::showScheduleDialog()
 {
-    showWindow(scheduleDialog());
+    bringToFront(scheduleDialog());
 }
 
 } // namespace marovia::forms
