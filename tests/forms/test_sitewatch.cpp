@@ -444,6 +444,21 @@ TEST_F(SiteWatchTest, ScheduleDialogKeepsTheChoiceInItsOwnFile)
     EXPECT_FALSE(QFile::exists(context.schedulePath));
 }
 
+// Centred on the main window that owns it, wherever that window went since the last showing.
+TEST_F(SiteWatchTest, ScheduleDialogIsCentredOnItsMainWindowAtEveryShowing)
+{
+    frmMain = nullptr;
+    TfrmSchedule* dialog = watch().scheduleDialog();
+    for (const QPoint& at : { QPoint(200, 150), QPoint(40, 300) }) {
+        window->move(at);
+        window->N12Click();
+        EXPECT_LE((dialog->frameGeometry().center() - window->frameGeometry().center()).manhattanLength(), 2)
+            << "main window at " << at.x() << "," << at.y();
+        dialog->move(5, 5);
+        dialog->close();
+    }
+}
+
 TEST_F(SiteWatchTest, ScheduleFiresAtItsTimeAndAMissedDayIsCaughtUpOnce)
 {
     watch().scheduleStore().setSchedule({ QTime(7, 30) }, kMorning.addDays(-3));
