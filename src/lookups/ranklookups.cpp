@@ -82,7 +82,7 @@ Outcome<QString> chinaRank(const Settings& settings, const QString& domain)
 
 // Runs a lookup, turning any failure into the fallback answer with its reason.
 template <typename Result, typename Lookup>
-Outcome<Result> guarded(const char* name, Lookup lookup, Result fallback)
+Outcome<Result> outcomeOrFallback(const char* name, Lookup lookup, Result fallback)
 {
     Outcome<Result> outcome;
     try {
@@ -99,14 +99,14 @@ Outcome<Result> guarded(const char* name, Lookup lookup, Result fallback)
 
 Outcome<qint32> pageRankOutcome(const Settings& settings, const QString& domain)
 {
-    return guarded<qint32>(
+    return outcomeOrFallback<qint32>(
         "GetPageRank", [&] { return pageRank(settings, domain); }, 0);
 }
 
 Outcome<qint32> sogouRankOutcome(
     const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
-    Outcome<qint32> rank = guarded<qint32>(
+    Outcome<qint32> rank = outcomeOrFallback<qint32>(
         "GetSogouRank", [&] { return sogouRank(settings, domain); }, 0);
     processMessagesOutsideTheRun(processMessages);
     return rank;
@@ -115,7 +115,7 @@ Outcome<qint32> sogouRankOutcome(
 Outcome<QString> alexaRankOutcome(
     const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
-    Outcome<QString> rank = guarded<QString>(
+    Outcome<QString> rank = outcomeOrFallback<QString>(
         "GetAlexaRank", [&] { return alexaRank(settings, domain); }, QStringLiteral("0"));
     processMessagesOutsideTheRun(processMessages);
     return rank;
@@ -124,7 +124,7 @@ Outcome<QString> alexaRankOutcome(
 Outcome<QString> chinaRankOutcome(
     const Settings& settings, const QString& domain, const MessagePump& processMessages)
 {
-    Outcome<QString> rank = guarded<QString>(
+    Outcome<QString> rank = outcomeOrFallback<QString>(
         "GetChinaRank", [&] { return chinaRank(settings, domain); }, QStringLiteral("0"));
     processMessagesOutsideTheRun(processMessages);
     return rank;

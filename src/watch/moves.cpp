@@ -58,22 +58,6 @@ std::array<Value, data::kRunValueCount> valuesOf(const data::RunValues& recorded
 
 } // namespace
 
-data::RunFailures asRunFailures(const LookupFailures& failed)
-{
-    const QString reason = QStringLiteral("查询失败");
-    data::RunFailures failures;
-    for (std::size_t i = 0; i < failed.counts.size(); ++i) {
-        if (failed.counts[i])
-            failures.reasons[i] = reason;
-    }
-    const bool ranks[] = { failed.pageRank, failed.sogouRank, failed.alexaRank, failed.chinaRank };
-    for (std::size_t rank = 0; rank < std::size(ranks); ++rank) {
-        if (ranks[rank])
-            failures.reasons[failed.counts.size() + rank] = reason;
-    }
-    return failures;
-}
-
 QStringList movedValues(const QString& previousLine, const data::RunFailures& previousFailures,
     const QString& newLine, const data::RunFailures& newFailures)
 {
@@ -93,11 +77,6 @@ QStringList movedValues(const data::RunValues& previous, const data::RunValues& 
             moved << data::runValueNames()[i];
     }
     return moved;
-}
-
-QStringList movedValues(const QString& previousLine, const QString& newLine, const LookupFailures& failed)
-{
-    return movedValues(previousLine, {}, newLine, asRunFailures(failed));
 }
 
 } // namespace marovia::watch

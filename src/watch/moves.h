@@ -7,22 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
-
 namespace marovia::watch {
-
-// The lookups of one run whose value is a fallback rather than an answer.
-struct LookupFailures {
-    std::array<bool, lookups::kCountQueryCount>
-        counts {}; // in grid order: page count, back-links, per engine
-    bool pageRank = false;
-    bool sogouRank = false;
-    bool alexaRank = false;
-    bool chinaRank = false;
-};
-
-// The run's flags as failures, each with a generic reason.
-data::RunFailures asRunFailures(const LookupFailures& failed);
 
 // Names of the values that moved, in record-line order ("百度收录", "PageRank", ...): a
 // count up or down by at least 20 % and at least 10, a changed PageRank or Sogou
@@ -34,9 +19,5 @@ QStringList movedValues(const QString& previousLine, const data::RunFailures& pr
 
 // The same for two runs, each with its failures.
 QStringList movedValues(const data::RunValues& previous, const data::RunValues& now);
-
-// The same with a previous line that failed nowhere.
-QStringList movedValues(
-    const QString& previousLine, const QString& newLine, const LookupFailures& failed = {});
 
 } // namespace marovia::watch

@@ -61,21 +61,22 @@ struct MoveCase {
     const char* name;
     QString previous;
     QString current;
-    LookupFailures failed;
+    data::RunFailures failed; // the current run's
     QStringList moved;
 };
 
-LookupFailures failedBaidu()
+data::RunFailures failedBaidu()
 {
-    LookupFailures f;
-    f.counts[0] = true;
+    data::RunFailures f;
+    f.reasons[0] = QStringLiteral("查询失败");
     return f;
 }
 
-LookupFailures failedRanks()
+data::RunFailures failedRanks()
 {
-    LookupFailures f;
-    f.pageRank = f.sogouRank = f.alexaRank = f.chinaRank = true;
+    data::RunFailures f;
+    for (int rank = 0; rank < lookups::kRankLookupCount; ++rank)
+        f.reasons[std::size_t(lookups::kCountQueryCount + rank)] = QStringLiteral("查询失败");
     return f;
 }
 
@@ -84,7 +85,8 @@ class MoveTable : public ::testing::TestWithParam<MoveCase> { };
 TEST_P(MoveTable, Moved)
 {
     const MoveCase& c = GetParam();
-    EXPECT_EQ(movedValues(c.previous, c.current, c.failed), c.moved);
+    EXPECT_EQ(movedValues(data::RunValues::parse(c.previous), data::RunValues::parse(c.current, c.failed)),
+        c.moved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MoveTable,

@@ -375,4 +375,35 @@ TEST_F(JiluTest, FirstShownOnTheDesktopCentreThenWhereItWasLeft)
     EXPECT_EQ(window->pos(), QPoint(5, 5));
 }
 
+// --- Shown at a site, as the batch's summary opens it ---
+
+TEST_F(JiluTest, ShownAtASiteKeepsItSelectedThroughTheActivationThatFollows)
+{
+    writeSitesList("a.example\r\n");
+    writeRecords(QStringLiteral("b.example"), numberedFile(1, 2));
+    createWindow();
+    writeSitesList("a.example\r\n\r\nb.example\r\n");
+    window->showAtSite(QStringLiteral("b.example"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(listEntries(), QStringList({ "a.example", "", "b.example" }));
+    ASSERT_EQ(urlList(*window)->selectedItems().size(), 1);
+    EXPECT_EQ(urlList(*window)->selectedItems().first()->text(), QStringLiteral("b.example"));
+    expectNumberedRow(1, 2);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(JiluTest, ShownAtNoSiteSelectsNothingNotEvenAnEmptyEntry)
+{
+    writeSitesList("a.example\r\n\r\n");
+    createWindow();
+    window->showAtSite(QString());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(listEntries(), QStringList({ "a.example", "" }));
+    EXPECT_TRUE(urlList(*window)->selectedItems().isEmpty());
+}
+
 } // namespace

@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, ActivationWithoutSitesListShowsOneBoxAndAnEmptyList)
     window->activateWindow();
     QApplication::processEvents();
     errorBoxes.clear();
-    guarded(context.services, [this] { window->FormActivate(); });
+    runReportingErrors(context.services, [this] { window->FormActivate(); });
     EXPECT_EQ(errorBoxes.size(), 1);
     EXPECT_EQ(siteBox->count(), 0);
 }

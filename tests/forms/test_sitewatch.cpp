@@ -410,6 +410,16 @@ TEST_F(SiteWatchTest, TheSiteListEditorsButtonRunsTheBatch)
     EXPECT_EQ(sitesAsked(), QStringList({ "ab.test", "cd.test", "ef.test" }));
 }
 
+// The editor asks the main window that owns it, not whichever window the program-wide
+// reference names.
+TEST_F(SiteWatchTest, TheSiteListEditorsButtonRunsTheBatchOfTheWindowThatOwnsIt)
+{
+    frmMain = nullptr;
+    auto* editor = new TfrmManiSite(context, window.get());
+    btnQueryAll(*editor)->click();
+    EXPECT_EQ(sitesAsked(), QStringList({ "ab.test", "cd.test", "ef.test" }));
+}
+
 TEST_F(SiteWatchTest, ScheduleDialogKeepsTheChoiceInItsOwnFile)
 {
     TfrmSchedule* dialog = watch().scheduleDialog();
@@ -434,6 +444,21 @@ TEST_F(SiteWatchTest, ScheduleDialogKeepsTheChoiceInItsOwnFile)
     EXPECT_FALSE(QFile::exists(context.schedulePath));
 }
 
+// Centred on the main window that owns it, wherever that window went since the last showing.
+TEST_F(SiteWatchTest, ScheduleDialogIsCentredOnItsMainWindowAtEveryShowing)
+{
+    frmMain = nullptr;
+    TfrmSchedule* dialog = watch().scheduleDialog();
+    for (const QPoint& at : { QPoint(200, 150), QPoint(40, 300) }) {
+        window->move(at);
+        window->N12Click();
+        EXPECT_LE((dialog->frameGeometry().center() - window->frameGeometry().center()).manhattanLength(), 2)
+            << "main window at " << at.x() << "," << at.y();
+        dialog->move(5, 5);
+        dialog->close();
+    }
+}
+
 TEST_F(SiteWatchTest, ScheduleFiresAtItsTimeAndAMissedDayIsCaughtUpOnce)
 {
     watch().scheduleStore().setSchedule({ QTime(7, 30) }, kMorning.addDays(-3));
@@ -450,6 +475,33 @@ TEST_F(SiteWatchTest, ScheduleFiresAtItsTimeAndAMissedDayIsCaughtUpOnce)
     watch().scheduler().check();
     EXPECT_EQ(seen.size(), 6 * kRequestsPerSite);
     EXPECT_EQ(recordLines("ef.test").size(), 2);
+}
+
+// The summary stands in the middle of the desktop each time it tells a batch, also when
+// it was moved or is still open with the last one and grows for a longer list.
+TEST(BatchSummaryWindow, CentredOnTheDesktopEachTimeItShowsASummary)
+{
+    TfrmBatchSummary summary([] {});
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const auto offCentre = [&] { return (summary.frameGeometry().center() - centre).manhattanLength(); };
+
+    summary.showSummary(QStringLiteral("已查询 1 个站点。"));
+    EXPECT_LE(offCentre(), 2);
+    const int shortHeight = summary.height();
+
+    summary.move(5, 5);
+    QStringList sites;
+    for (int i = 0; i < 12; ++i)
+        sites << QStringLiteral("site%1.test（百度收录）").arg(i);
+    summary.showSummary(QStringLiteral("已查询 12 个站点。\n有变化：") + sites.join(QStringLiteral("、")));
+    EXPECT_GT(summary.height(), shortHeight);
+    EXPECT_LE(offCentre(), 2);
+
+    summary.close();
+    summary.move(5, 5);
+    summary.showSummary(QStringLiteral("已查询 1 个站点。"));
+    EXPECT_LE(offCentre(), 2);
+    EXPECT_TRUE(summary.isVisible());
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TfrmIP::TfrmIP(const AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral(" IP地址查询"));
     setClientSize(282, 204);
     setPlacement(centredOnScreen(), PlaceWhen::EveryShowing);
-    guarded(context_.services, [this] { FormCreate(); });
+    runReportingErrors(context_.services, [this] { FormCreate(); });
 }
 
 void TfrmIP::buildForm()
@@ -45,7 +45,7 @@ void TfrmIP::buildForm()
     ui.setUp();
     // Only a click removes the prompt, so it is seen on the edit's mouse events rather
     // than on its focus.
-    onClick(ui->txtIP, [this] { guarded(context_.services, [this] { txtIPClick(); }); });
+    onClick(ui->txtIP, [this] { runReportingErrors(context_.services, [this] { txtIPClick(); }); });
     connect(ui->btnCX, &QPushButton::clicked, this, handler(context_.services, this, &TfrmIP::btnCXClick));
     pressOnEnter(this, ui->btnCX);
     if (!memoBeforeBuilt_.isNull())

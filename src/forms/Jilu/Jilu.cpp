@@ -9,7 +9,6 @@
 #include "data/recordline.h"
 #include "data/runvalues.h"
 #include "lookups/sourcetable.h"
-#include "mainFrm/mainFrm.h"
 #include "text/textfile.h"
 
 #include "ui_Jilu.h"
@@ -23,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace marovia::forms {
 
@@ -75,8 +75,8 @@ void TfrmJilu::buildForm()
         handler(context_.services, this, &TfrmJilu::btnSaveChartClick));
     ui->btnExportCsv->setEnabled(false);
     new ActivationWatcher(
-        this, isProgramWindow, [this] { guarded(context_.services, [this] { FormActivate(); }); });
-    guarded(context_.services, [this] { FormCreate(); });
+        this, isProgramWindow, [this] { runReportingErrors(context_.services, [this] { FormActivate(); }); });
+    runReportingErrors(context_.services, [this] { FormCreate(); });
 }
 
 TfrmJilu::~TfrmJilu() = default;
@@ -130,6 +130,24 @@ void TfrmJilu::selectSite(const QString& site)
     const QList<QListWidgetItem*> found = ui->urlList->findItems(site, Qt::MatchExactly);
     if (!found.isEmpty() && ui->urlList->currentItem() != found.first())
         ui->urlList->setCurrentItem(found.first());
+}
+
+void TfrmJilu::showAtSite(const QString& site)
+{
+    bringToFront(this);
+    FormActivate();
+    if (site.isEmpty())
+        return;
+    selectSite(site);
+    // The window reloads its list when it takes the focus, which loses the selection: select again then.
+    disconnect(reselectOnFocus_);
+    reselectOnFocus_
+        = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this, site](const QWindow* now) {
+              if (!now || now != windowHandle())
+                  return;
+              disconnect(reselectOnFocus_);
+              selectSite(site);
+          });
 }
 
 void TfrmJilu::urlListItemClicked(QListWidgetItem* item)

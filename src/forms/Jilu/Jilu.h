@@ -43,6 +43,9 @@ public:
     // Selects the listed site, as a click on it does, and shows its history; a site not in
     // the list selects nothing.
     void selectSite(const QString& site);
+    // Shows the window with its list read afresh and the site selected; an empty site
+    // selects nothing.
+    void showAtSite(const QString& site);
 
     // The site whose history stands in the grid, empty when none.
     const QString& shownSite() const { return shownSite_; }
@@ -72,6 +75,7 @@ private:
     HistoryChart* chart_ = nullptr;
     bool chartTried_ = false;
     QLabel* exportNote_ = nullptr;
+    QMetaObject::Connection reselectOnFocus_;
 };
 
 extern TfrmJilu* frmJilu;

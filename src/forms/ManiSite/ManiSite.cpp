@@ -55,7 +55,7 @@ TfrmManiSite::TfrmManiSite(const AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("管理站点"));
     setClientSize(191, 330);
     setPlacement([this](QSize frame) { return overMainWindow(frame); }, PlaceWhen::FirstShowing);
-    guarded(context_.services, [this] { FormCreate(); });
+    runReportingErrors(context_.services, [this] { FormCreate(); });
 }
 
 void TfrmManiSite::buildForm()
@@ -143,8 +143,8 @@ void TfrmManiSite::btnQueryAllClick()
             return;
         }
     }
-    if (frmMain)
-        frmMain->N11Click();
+    if (auto* owner = qobject_cast<TfrmMain*>(parentWidget()))
+        owner->queryAllSites();
 }
 
 void TfrmManiSite::setVisible(bool visible)

@@ -21,7 +21,7 @@ public:
     void FormCreate();
     void brnSaveClick();
     void brnCancClick();
-    // Queries every site of the saved list, in the main window.
+    // Queries every site of the saved list, in the main window that owns the editor.
     void btnQueryAllClick();
 
     // The box's text as the sites list holds it: CR LF line breaks.

@@ -35,7 +35,8 @@ void TfrmAbout::buildForm()
     ui.setUp();
     ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
     onClick(
-        ui->bsSkinLinkLabel1, [this] { guarded(context_.services, [this] { bsSkinLinkLabel1Click(); }); },
+        ui->bsSkinLinkLabel1,
+        [this] { runReportingErrors(context_.services, [this] { bsSkinLinkLabel1Click(); }); },
         KeyboardActivation::EnterOrSpace);
 }
 

@@ -34,7 +34,7 @@ Answer askYesNoCancel(const AppServices& services, const QString& question);
 void reportException(const AppServices& services, std::exception_ptr error);
 
 // Runs the function; an exception escaping it goes to the services' error box.
-template <typename Function> void guarded(const AppServices& services, Function&& function)
+template <typename Function> void runReportingErrors(const AppServices& services, Function&& function)
 {
     try {
         std::forward<Function>(function)();
@@ -43,12 +43,12 @@ template <typename Function> void guarded(const AppServices& services, Function&
     }
 }
 
-// A handler for connect(): calls the member function under guarded().
+// A handler for connect(): calls the member function under runReportingErrors().
 template <typename Window, typename... Args>
 auto handler(const AppServices& services, Window* window, void (Window::*member)(Args...))
 {
-    return
-        [&services, window, member](Args... args) { guarded(services, [&] { (window->*member)(args...); }); };
+    return [&services, window, member](
+               Args... args) { runReportingErrors(services, [&] { (window->*member)(args...); }); };
 }
 
 } // namespace marovia::forms

@@ -71,8 +71,8 @@ TfrmMain::TfrmMain(const AppContext& context, QWidget* parent)
     createTray();
     connectHandlers();
     new ActivationWatcher(
-        this, isProgramWindow, [this] { guarded(context_.services, [this] { FormActivate(); }); });
-    guarded(context_.services, [this] { FormCreate(); });
+        this, isProgramWindow, [this] { runReportingErrors(context_.services, [this] { FormActivate(); }); });
+    runReportingErrors(context_.services, [this] { FormCreate(); });
 }
 
 void TfrmMain::connectHandlers()

@@ -89,6 +89,8 @@ public:
     void reloadSiteList() { FormActivate(); }
     // "查询全部站点".
     void queryAllSites() { N11Click(); }
+    // Shows the history window at the site (none selected for an empty one).
+    void showHistoryAt(const QString& site);
 
     // Where no system tray exists a close request ends the program; tests may say otherwise.
     void setTrayAvailable(bool available) { trayAvailable_ = available; }

@@ -111,6 +111,12 @@ void TfrmMain::showWindow(QWidget* window)
         bringToFront(window);
 }
 
+void TfrmMain::showHistoryAt(const QString& site)
+{
+    if (frmJilu)
+        frmJilu->showAtSite(site);
+}
+
 void TfrmMain::createTray()
 {
     tray_ = new ProgramTray(this);
@@ -119,7 +125,7 @@ void TfrmMain::createTray()
         handler(context_.services, this, &TfrmMain::N11Click));
     connect(tray_, &ProgramTray::scheduleChosen, this, handler(context_.services, this, &TfrmMain::N12Click));
     connect(tray_, &ProgramTray::lastSummaryChosen, this,
-        [this] { guarded(context_.services, [this] { siteWatch_->showLastSummary(); }); });
+        [this] { runReportingErrors(context_.services, [this] { siteWatch_->showLastSummary(); }); });
     connect(tray_, &ProgramTray::visitSiteChosen, this, handler(context_.services, this, &TfrmMain::N7Click));
     connect(tray_, &ProgramTray::aboutChosen, this, handler(context_.services, this, &TfrmMain::N8Click));
     connect(tray_, &ProgramTray::updateChosen, this, handler(context_.services, this, &TfrmMain::N9Click));
@@ -133,10 +139,8 @@ void TfrmMain::createTray()
 void TfrmMain::N6Click()
 {
     setWindowOpacity(1.0);
-    show();
     setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
+    bringToFront(this);
 }
 
 void TfrmMain::N11Click()
@@ -184,7 +188,7 @@ void TfrmMain::bsTrayIconDblClick()
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     bool CanClose = true;
-    guarded(context_.services, [&] { FormCloseQuery(CanClose); });
+    runReportingErrors(context_.services, [&] { FormCloseQuery(CanClose); });
     if (CanClose)
         event->accept();
     else
@@ -207,7 +211,8 @@ void TfrmMain::FormCloseQuery(bool& CanClose)
     hide();
     ++updateChecks_;
     QMetaObject::invokeMethod(
-        this, [this] { guarded(context_.services, [this] { checkForUpdate(); }); }, Qt::QueuedConnection);
+        this, [this] { runReportingErrors(context_.services, [this] { checkForUpdate(); }); },
+        Qt::QueuedConnection);
 }
 
 void TfrmMain::checkForUpdate()

@@ -1,7 +1,6 @@
 #include "sitewatch/batchsummary.h"
 
 #include "common/accessibility.h"
-#include "common/placement.h"
 
 #include "ui_batchsummary.h"
 
@@ -23,6 +22,7 @@ TfrmBatchSummary::TfrmBatchSummary(std::function<void()> openHistory, QWidget* p
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 查询全部站点"));
     setClientSize(260, 130);
+    setPlacement(centredOnWorkArea(), PlaceWhen::EveryShowing);
 
     connect(ui->btnHistory, &QPushButton::clicked, this, [this] {
         close();
@@ -52,11 +52,10 @@ void TfrmBatchSummary::showSummary(const QString& text)
 {
     ui->lblSummary->setText(text);
     fitText();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(centredPlacement(screen->availableGeometry(), frameGeometry().size()));
-    show();
-    raise();
-    activateWindow();
+    // A summary shown already is centred again at its new height.
+    if (isVisible())
+        place();
+    bringToFront(this);
 }
 
 } // namespace marovia::forms

@@ -2,8 +2,6 @@
 
 #include "common/accessibility.h"
 #include "common/errorbox.h"
-#include "common/placement.h"
-#include "mainFrm/mainFrm.h"
 
 #include "ui_schedule.h"
 
@@ -24,6 +22,7 @@ TfrmSchedule::TfrmSchedule(const AppContext& context, watch::ScheduleStore& stor
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" 定时查询"));
     setClientSize(228, 128);
+    setPlacement(centredOn([this] { return parentWidget(); }), PlaceWhen::EveryShowing);
 
     // Picking a time means the daily choice.
     connect(ui->teAt, &QTimeEdit::timeChanged, ui->rbDaily, [this] { ui->rbDaily->setChecked(true); });
@@ -56,8 +55,6 @@ void TfrmSchedule::showEvent(QShowEvent* event)
             ui->teAt->setTime(kept.at);
     }
     (kept.isOn() ? ui->rbDaily : ui->rbOff)->setChecked(true);
-    if (frmMain)
-        move(centredPlacement(frmMain->frameGeometry(), frameGeometry().size()));
 }
 
 // The hint's two lines take the skin's Chinese face, which is taller than the form

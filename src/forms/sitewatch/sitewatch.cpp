@@ -1,28 +1,17 @@
 #include "sitewatch/sitewatch.h"
 
-#include "Jilu/Jilu.h"
 #include "common/errorbox.h"
 #include "mainFrm/mainFrm.h"
 #include "sitewatch/batchsummary.h"
 #include "sitewatch/schedule.h"
 
-#include <QGuiApplication>
-#include <QListWidget>
 #include <QScopeGuard>
 #include <QSystemTrayIcon>
-#include <QWindow>
 
 namespace marovia::forms {
 namespace {
 
 const QString kTrayToolTip = QStringLiteral("Marovia");
-
-void showWindow(QWidget* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
 
 } // namespace
 
@@ -34,13 +23,14 @@ SiteWatch::SiteWatch(const AppContext& context, TfrmMain* window, QSystemTrayIco
     , store_(context.schedulePath)
     , scheduler_(
           store_, context.now, [this] { return isBusy(); },
-          [this] { guarded(context_.services, [this] { queryAllSites(); }); }, context.scheduleIntervals)
+          [this] { runReportingErrors(context_.services, [this] { queryAllSites(); }); },
+          context.scheduleIntervals)
     , batch_(
           context.settings, context.dataFolder, [this](const QString& site) { return querySite(site); },
           [this](int place, int total, const QString& site) { showProgress(place, total, site); })
 {
     connect(tray_, &QSystemTrayIcon::messageClicked, this,
-        [this] { guarded(context_.services, [this] { openHistoryAtFirstMove(); }); });
+        [this] { runReportingErrors(context_.services, [this] { openHistoryAtFirstMove(); }); });
     scheduler_.start();
 }
 
@@ -57,7 +47,7 @@ TfrmBatchSummary* SiteWatch::summaryWindow()
 {
     if (!summaryWindow_)
         summaryWindow_ = new TfrmBatchSummary(
-            [this] { guarded(context_.services, [this] { openHistoryAtFirstMove(); }); }, window_);
+            [this] { runReportingErrors(context_.services, [this] { openHistoryAtFirstMove(); }); }, window_);
     return summaryWindow_;
 }
 
@@ -152,30 +142,12 @@ void SiteWatch::showLastSummary()
 
 void SiteWatch::openHistoryAtFirstMove()
 {
-    if (!frmJilu)
-        return;
-    showWindow(frmJilu);
-    frmJilu->FormActivate();
-    selectFirstMove();
-    // The history reloads its list when it takes the focus, which loses the selection: select again then.
-    disconnect(historyFocus_);
-    historyFocus_ = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-        if (!now || now != frmJilu->windowHandle())
-            return;
-        disconnect(historyFocus_);
-        selectFirstMove();
-    });
-}
-
-void SiteWatch::selectFirstMove()
-{
-    if (!summary_.moved.isEmpty())
-        frmJilu->selectSite(summary_.moved.first());
+    window_->showHistoryAt(summary_.moved.value(0));
 }
 
 void SiteWatch::showScheduleDialog()
 {
-    showWindow(scheduleDialog());
+    bringToFront(scheduleDialog());
 }
 
 } // namespace marovia::forms

@@ -53,7 +53,6 @@ private:
     void showProgress(int place, int total, const QString& site);
     void showBatchLock(bool locked);
     void showSummary();
-    void selectFirstMove();
 
     const AppContext& context_;
     TfrmMain* window_;
@@ -65,7 +64,6 @@ private:
     bool batchRan_ = false;
     TfrmSchedule* scheduleDialog_ = nullptr;
     TfrmBatchSummary* summaryWindow_ = nullptr;
-    QMetaObject::Connection historyFocus_;
     bool quitting_ = false;
     run::QueryRun* siteRun_ = nullptr; // the batch's, while it runs
 };

@@ -26,7 +26,7 @@ TfrmUpdate::TfrmUpdate(const AppContext& context, QWidget* parent)
     closeOnEscape(this);
     setWindowTitle(QStringLiteral(" Marovia"));
     setClientSize(195, 127);
-    guarded(context_.services, [this] { FormCreate(); });
+    runReportingErrors(context_.services, [this] { FormCreate(); });
 }
 
 void TfrmUpdate::buildForm()
@@ -34,7 +34,8 @@ void TfrmUpdate::buildForm()
     ui.setUp();
     ui->bsSkinLinkLabel1->setText(context_.settings.makerHost);
     onClick(
-        ui->bsSkinLinkLabel1, [this] { guarded(context_.services, [this] { bsSkinLinkLabel1Click(); }); },
+        ui->bsSkinLinkLabel1,
+        [this] { runReportingErrors(context_.services, [this] { bsSkinLinkLabel1Click(); }); },
         KeyboardActivation::EnterOrSpace);
 }
 

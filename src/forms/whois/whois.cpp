@@ -52,7 +52,7 @@ void TfrmWhois::showEvent(QShowEvent* event)
     SkinWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    guarded(context_.services, [this] { FormShow(); });
+    runReportingErrors(context_.services, [this] { FormShow(); });
 }
 
 void TfrmWhois::FormShow()
