@@ -86,6 +86,13 @@ void markRetired(QWidget* display, bool retired)
     display->update();
 }
 
+// An unchanged colour is left alone: each change would paint the cell once more.
+void setCellColour(QTableWidgetItem* cell, const QBrush& colour)
+{
+    if (cell && cell->foreground() != colour)
+        cell->setForeground(colour);
+}
+
 const QString kQueryCaption = QStringLiteral("查   询");
 const QString kAllFailedNote = QStringLiteral("全部查询失败，未保存记录");
 const QString kStopCaption = QStringLiteral("停   止");
@@ -205,8 +212,7 @@ void TfrmMain::clearResults()
     for (int index = 0; index < lookups::kCountQueryCount; ++index) {
         ui_->StringGD->setCells(countColumn(index), countRow(index), QString());
         ui_->StringGD->setCellFailure(countColumn(index), countRow(index), QString());
-        if (QTableWidgetItem* cell = ui_->StringGD->item(countRow(index), countColumn(index)))
-            cell->setForeground(QBrush());
+        setCellColour(ui_->StringGD->item(countRow(index), countColumn(index)), QBrush());
     }
     ui_->ImagePR->hide();
     ui_->SouGouRankG->hide();
@@ -226,9 +232,10 @@ void TfrmMain::countAnswered(int index, const lookups::Outcome<QString>& answer)
         countColumn(index), countRow(index), answer.retired ? kRetiredText : answer.value);
     ui_->StringGD->setCellFailure(countColumn(index), countRow(index), answer.reason);
     // A failed cell takes its muted colour from the failure mark; the others are set here.
-    QTableWidgetItem* cell = ui_->StringGD->item(countRow(index), countColumn(index));
-    if (cell && !answer.failed())
-        cell->setForeground(answer.retired ? QBrush(kRetiredTextColor) : QBrush());
+    if (!answer.failed()) {
+        setCellColour(ui_->StringGD->item(countRow(index), countColumn(index)),
+            answer.retired ? QBrush(kRetiredTextColor) : QBrush());
+    }
     ui_->StringGD->repaintCell(countColumn(index), countRow(index));
 }
 
