@@ -112,6 +112,7 @@ private:
     void prepareDataFolder();
     void clearResults();
     bool clearShownAnswers();
+    void showRejectedSite();
     void showDefaultSite();
     void runStarted(const QString& site) override;
     void countAnswered(int index, const lookups::Outcome<QString>& answer) override;

@@ -1,5 +1,6 @@
-// The query run behind "查   询" as the window shows it: the run itself is a QueryRun,
-// and the window paints each answer the moment it arrives.
+// The query run behind "查   询" as the window shows it: the run itself is a QueryRun
+// (started and stopped in mainFrm_runcontrol.cpp), and the window paints each answer the
+// moment it arrives.
 
 #include "mainFrm/mainFrm.h"
 
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPixmapCache>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QTableWidgetItem>
 
@@ -71,6 +71,8 @@ void showNow(QWidget* control)
     QCoreApplication::removePostedEvents(control, QEvent::UpdateLater);
 }
 
+const QString kAllFailedNote = QStringLiteral("全部查询失败，未保存记录");
+
 const QString kRetiredText = QStringLiteral("已停止服务");
 // Grey with a contrast of 4.5:1 on white, and no warning mark: nothing failed, nothing was asked.
 const QColor kRetiredTextColor(0x76, 0x76, 0x76);
@@ -93,26 +95,6 @@ void setCellColour(QTableWidgetItem* cell, const QBrush& colour)
         cell->setForeground(colour);
 }
 
-const QString kQueryCaption = QStringLiteral("查   询");
-const QString kAllFailedNote = QStringLiteral("全部查询失败，未保存记录");
-const QString kStopCaption = QStringLiteral("停   止");
-
-// For as long as it lives the window is locked for its run.
-class RunLock {
-public:
-    explicit RunLock(TfrmMain* window)
-        : window_(window)
-    {
-        window_->setRunLocked(true);
-    }
-    ~RunLock() { window_->setRunLocked(false); }
-    RunLock(const RunLock&) = delete;
-    RunLock& operator=(const RunLock&) = delete;
-
-private:
-    TfrmMain* window_;
-};
-
 } // namespace
 
 void TfrmMain::btnQureClick()
@@ -121,52 +103,6 @@ void TfrmMain::btnQureClick()
         stopQuery();
     else
         runQuery();
-}
-
-QueryRunEnd TfrmMain::querySite(const QString& site)
-{
-    ui_->txtUrl->setEditText(site);
-    return runQuery();
-}
-
-// Stops a batch of every listed site with it.
-void TfrmMain::stopQuery()
-{
-    if (ownRun_)
-        ownRun_->stop();
-    siteWatch_->stopBatch();
-}
-
-void TfrmMain::setRunLocked(bool locked)
-{
-    ui_->txtUrl->setEnabled(!locked);
-    ui_->btnQure->setText(locked ? kStopCaption : kQueryCaption);
-    // The caption's spaces only widen it; a screen reader says the word.
-    ui_->btnQure->setAccessibleName(QString(ui_->btnQure->text()).remove(QLatin1Char(' ')));
-}
-
-QueryRunEnd TfrmMain::runQuery()
-{
-    if (running_ || ownRun_)
-        return QueryRunEnd::Rejected;
-    showRunNote(QString());
-    clearedBeforeRun_ = clearShownAnswers();
-    run::QueryRun run(context_.settings, context_.dataFolder, ui_->txtUrl->currentText(), siteBoxList(),
-        context_.now, context_.services.processMessages);
-    if (!run.siteIsValid()) {
-        if (std::exchange(clearedBeforeRun_, false))
-            paintChangesNow(this);
-        showDefaultSite();
-        return QueryRunEnd::Rejected;
-    }
-    const RunLock lock(this);
-    ownRun_ = &run;
-    const auto notRunning = qScopeGuard([this, &run] {
-        ownRun_ = nullptr;
-        running_ = false;
-        answers_ = run.answers();
-    });
-    return run.run(*this);
 }
 
 bool TfrmMain::clearShownAnswers()
@@ -198,6 +134,15 @@ void TfrmMain::runEnded(QueryRunEnd end)
     // A run in which nothing answered says so instead of recording a line of zeros.
     if (end == QueryRunEnd::AllFailed)
         showRunNote(kAllFailedNote);
+}
+
+// A site text the check refused: the answers cleared for it are painted away and the
+// default site comes back.
+void TfrmMain::showRejectedSite()
+{
+    if (std::exchange(clearedBeforeRun_, false))
+        paintChangesNow(this);
+    showDefaultSite();
 }
 
 // The default site text shows from its start, however narrow the box.
