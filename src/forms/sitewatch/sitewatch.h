@@ -3,6 +3,8 @@
 // each of them, the daily schedule starts it on its own, and a summary tells which
 // sites moved.
 
+#include "alerts/alertsender.h"
+#include "alerts/alertsettings.h"
 #include "common/appcontext.h"
 #include "run/queryrun.h"
 #include "watch/batchrun.h"
@@ -14,6 +16,7 @@ class QSystemTrayIcon;
 
 namespace marovia::forms {
 
+class TfrmAlerts;
 class TfrmBatchSummary;
 class TfrmMain;
 class TfrmSchedule;
@@ -35,24 +38,32 @@ public:
     bool isBusy() const;
 
     void showScheduleDialog();
+    // "提醒…": where the alert of a batch's moves goes.
+    void showAlertsDialog();
     watch::ScheduleStore& scheduleStore() { return store_; }
     watch::DailyScheduler& scheduler() { return scheduler_; }
 
     const watch::BatchSummary& lastSummary() const { return summary_; }
+    // The last batch's alert: none when none was due.
+    const std::optional<alerts::SendOutcome>& lastAlert() const { return alert_; }
     // The last batch's summary in its own window, wherever the tray message went.
     void showLastSummary();
     // Opens the history window at the first site that moved in the last batch.
     void openHistoryAtFirstMove();
 
-    // Both made the first time they are needed.
+    // Each made the first time it is needed.
     TfrmSchedule* scheduleDialog();
     TfrmBatchSummary* summaryWindow();
+    TfrmAlerts* alertsDialog();
 
 private:
     watch::SiteRun querySite(const QString& site);
     void showProgress(int place, int total, const QString& site);
     void showBatchLock(bool locked);
     void showSummary();
+    // The summary with the alert's line.
+    QString summaryText() const;
+    void sendAlert();
     void selectFirstMove();
 
     const AppContext& context_;
@@ -62,9 +73,12 @@ private:
     watch::DailyScheduler scheduler_;
     watch::BatchRun batch_;
     watch::BatchSummary summary_;
+    std::optional<alerts::SendOutcome> alert_;
+    alerts::AlertSettingsStore alertSettings_;
     bool batchRan_ = false;
     TfrmSchedule* scheduleDialog_ = nullptr;
     TfrmBatchSummary* summaryWindow_ = nullptr;
+    TfrmAlerts* alertsDialog_ = nullptr;
     QMetaObject::Connection historyFocus_;
     bool quitting_ = false;
     run::QueryRun* siteRun_ = nullptr; // the batch's, while it runs
