@@ -263,6 +263,7 @@ QString versionText()
 
 int runCommandLine(int argc, char** argv)
 {
+    platform::attachParentConsole();
     QCoreApplication app(argc, argv);
     // The names the window gives itself, so both find the same per-user folders.
     QCoreApplication::setApplicationName(QStringLiteral("Marovia"));
