@@ -124,6 +124,21 @@ TEST_F(SiteWatchAlerts, AFailedSendIsTriedOnceMoreAndIsOneLineOfTheSummary)
     EXPECT_FALSE(watch().lastAlert()->sent);
 }
 
+// The send waits with the windows working: a batch asked for meanwhile does not start.
+TEST_F(SiteWatchAlerts, NoBatchStartsWhileTheAlertIsSent)
+{
+    std::size_t askedBefore = 0;
+    receiver.setHandler([this, &askedBefore](const Request&) {
+        askedBefore = server.requests().size();
+        trayItem(*window, "N11")->trigger();
+        return Reply::ok("{}", "application/json");
+    });
+    window->N11Click();
+    EXPECT_EQ(receiver.requests().size(), 1u);
+    EXPECT_EQ(server.requests().size(), askedBefore);
+    EXPECT_EQ(summary(), "已查询 2 个站点。\n有变化：ab.test（百度收录）\n已发送变化提醒。");
+}
+
 TEST_F(SiteWatchAlerts, NoAddressKeptSendsNothingAndAddsNoLine)
 {
     keyring->remove(alerts::kAddressSecret);

@@ -80,7 +80,7 @@ TfrmBatchSummary* SiteWatch::summaryWindow()
 
 bool SiteWatch::isBusy() const
 {
-    return batch_.isRunning() || window_->isQueryRunning();
+    return batch_.isRunning() || sendingAlert_ || window_->isQueryRunning();
 }
 
 void SiteWatch::queryAllSites()
@@ -108,6 +108,9 @@ void SiteWatch::sendAlert()
 {
     if (summary_.moved.isEmpty())
         return;
+    // The keyring and the send wait with the windows working: no batch starts meanwhile.
+    sendingAlert_ = true;
+    const auto sent = qScopeGuard([this] { sendingAlert_ = false; });
     const alerts::AlertTarget target = alerts::keyringTarget(alertSettings_.load(), *context_.alerts.keyring);
     alert_ = alerts::alertBatchMoves(target, alerts::batchMoves(summary_), context_.alerts.sending);
 }

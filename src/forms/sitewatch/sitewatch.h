@@ -34,7 +34,7 @@ public:
     void stopBatch();
     // The program is ending: a batch stops without its summary, and none starts.
     void quit();
-    // A batch or a single query run goes on.
+    // A batch, its alert or a single query run goes on.
     bool isBusy() const;
 
     void showScheduleDialog();
@@ -81,6 +81,7 @@ private:
     TfrmAlerts* alertsDialog_ = nullptr;
     QMetaObject::Connection historyFocus_;
     bool quitting_ = false;
+    bool sendingAlert_ = false;
     run::QueryRun* siteRun_ = nullptr; // the batch's, while it runs
 };
 
