@@ -1,5 +1,6 @@
 #include "alerts/alertsettings.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace marovia::alerts {
@@ -40,6 +41,11 @@ void AlertSettingsStore::save(const AlertSettings& settings)
     QSettings file(path_, QSettings::IniFormat);
     file.setValue(kKindKey, kindKey(settings.kind));
     file.setValue(kRuleKey, ruleKey(settings.rule));
+}
+
+bool AlertSettingsStore::isKept() const
+{
+    return !path_.isEmpty() && QFileInfo::exists(path_);
 }
 
 AlertTarget keyringTarget(const AlertSettings& settings, SecretStore& keyring)

@@ -35,6 +35,8 @@ public:
     // The defaults when the file is missing or names an unknown kind or rule.
     AlertSettings load() const;
     void save(const AlertSettings& settings);
+    // The alerts were set up ("提醒…" was confirmed once): before that no keyring is asked.
+    bool isKept() const;
 
 private:
     QString path_;

@@ -211,10 +211,11 @@ int runBatchCommand(const QCommandLineParser& parser, const Options& options)
     std::unique_ptr<alerts::SecretStore> keyring;
     BatchAlerts alerting;
     alerting.target = [&environment, &keyring] {
-        keyring = commandLineKeyring(environment);
-        const alerts::AlertSettings settings
-            = alerts::AlertSettingsStore(alerts::AlertSettingsStore::defaultPath()).load();
-        return alerts::commandLineTarget(settings, keyring.get(), environment);
+        const alerts::AlertSettingsStore store(alerts::AlertSettingsStore::defaultPath());
+        // Without alerts set up in the window only the environment's address is used.
+        if (store.isKept())
+            keyring = commandLineKeyring(environment);
+        return alerts::commandLineTarget(store.load(), keyring.get(), environment);
     };
     ProgressLines lines(isTerminal(stderr));
     BatchOutput output;

@@ -3,6 +3,7 @@
 // the "提醒…" dialog.
 
 #include "ManiSite/ManiSite.h"
+#include "alerts/alertsettings.h"
 #include "alerts/secretstore.h"
 #include "data/recordline.h"
 #include "mainFrm/mainFrm.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +64,7 @@ protected:
         context.alerts.settingsPath = base.filePath("config/alerts.ini");
         context.alerts.sending.retryPauseMs = 0;
         keyring->write(alerts::kAddressSecret, address());
+        alerts::AlertSettingsStore(context.alerts.settingsPath).save({});
         server.setHandler([this](const Request&) {
             return queryRunPage(int(server.requests().size() - 1) % kRequestsPerSite);
         });
@@ -153,6 +156,16 @@ TEST_F(SiteWatchAlerts, AKeyringThatCannotBeAskedIsAFailedSend)
     window->N11Click();
     EXPECT_TRUE(receiver.requests().empty());
     EXPECT_EQ(summary().split('\n').last(), "变化提醒没有发送：无法读取系统钥匙环");
+}
+
+// A desktop without a keyring service is no failure for someone who never set up alerts.
+TEST_F(SiteWatchAlerts, AlertsNeverSetUpAskNoKeyring)
+{
+    QFile::remove(context.alerts.settingsPath);
+    keyring->setUnavailable(true);
+    window->N11Click();
+    EXPECT_EQ(summary(), "已查询 2 个站点。\n有变化：ab.test（百度收录）");
+    EXPECT_FALSE(watch().lastAlert().has_value());
 }
 
 TEST_F(SiteWatchAlerts, ABatchWithoutMovesAsksNoKeyring)

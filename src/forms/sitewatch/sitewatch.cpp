@@ -103,10 +103,10 @@ void SiteWatch::queryAllSites()
     showSummary();
 }
 
-// The keyring is asked only when something moved.
+// The keyring is asked only when something moved and the alerts were set up.
 void SiteWatch::sendAlert()
 {
-    if (summary_.moved.isEmpty())
+    if (summary_.moved.isEmpty() || !alertSettings_.isKept())
         return;
     // The keyring and the send wait with the windows working: no batch starts meanwhile.
     sendingAlert_ = true;
