@@ -2,6 +2,7 @@
 
 #include "alerts/movemessage.h"
 #include "cli/querycommand.h"
+#include "run/queryrun.h"
 #include "text/textfile.h"
 #include "watch/batchplan.h"
 #include "watch/batchrun.h"
@@ -65,10 +66,12 @@ ExitStatus runBatch(const Settings& settings, const data::DataFolder& folder, co
     int failed = 0;
     bool faulty = !plan.skipped.isEmpty();
     SiteQuery last;
+    run::QueryRun* running = nullptr;
     watch::BatchRun batch(
         settings, folder,
         [&](const QString& site) {
-            last = querySite(settings, folder, site, listed, now);
+            last = querySite(
+                settings, folder, site, listed, now, [&running](run::QueryRun* run) { running = run; });
             for (const QString& message : last.messages)
                 output.error(message);
             faulty = faulty || last.recordProblem;
@@ -86,7 +89,13 @@ ExitStatus runBatch(const Settings& settings, const data::DataFolder& folder, co
             output.out(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
         });
     }
+    output.stopWith([&batch, &running] {
+        batch.stop();
+        if (running)
+            running->stop();
+    });
     const watch::BatchSummary summary = batch.run(plan);
+    output.stopWith({});
 
     std::optional<alerts::SendOutcome> sent;
     if (!summary.moved.isEmpty())

@@ -29,6 +29,9 @@ struct BatchOutput {
     std::function<void(const QString&)> error = [](const QString&) {}; // one line each
     // Before each site: its place from 1, the number of sites and the site.
     std::function<void(int place, int total, const QString& site)> progress = [](int, int, const QString&) {};
+    // Handed, while the batch runs, what ends it after the site now running (whose run is
+    // abandoned and records nothing), or at once during a pause; handed nothing after.
+    std::function<void(std::function<void()> stop)> stopWith = [](std::function<void()>) {};
 };
 
 // The alert after a batch with moves. The target is asked for only then, so a batch

@@ -19,10 +19,14 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -192,6 +196,57 @@ private:
     bool barShown_ = false;
 };
 
+#ifndef Q_OS_WIN
+int stopPipe[2] = { -1, -1 };
+
+extern "C" void onStopSignal(int signalNumber)
+{
+    // A second one ends the process as if there were no handler.
+    std::signal(signalNumber, SIG_DFL);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
+}
+
+// Interrupt and terminate (Ctrl+C, systemctl stop) end a batch as Stop does in the window:
+// the site being queried records nothing, and the summary and alert of the sites done
+// still come. The handler only writes to a pipe; the stop itself runs in the event loop.
+class StopOnSignals {
+public:
+    StopOnSignals()
+    {
+        if (::pipe(stopPipe) != 0)
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t read = ::read(stopPipe[0], &byte, 1);
+            if (stop_)
+                stop_();
+        });
+        std::signal(SIGINT, onStopSignal);
+        std::signal(SIGTERM, onStopSignal);
+    }
+    ~StopOnSignals()
+    {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        notifier_.reset();
+        for (int& end : stopPipe) {
+            if (end >= 0)
+                ::close(std::exchange(end, -1));
+        }
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+    void setStop(std::function<void()> stop) { stop_ = std::move(stop); }
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::function<void()> stop_;
+};
+#endif
+
 int runBatchCommand(const QCommandLineParser& parser, const Options& options)
 {
     if (const QCommandLineOption* option = foreignOption(parser, options, { &options.json, &options.shard }))
@@ -223,6 +278,11 @@ int runBatchCommand(const QCommandLineParser& parser, const Options& options)
     output.error = [&lines](const QString& message) { lines.message(message); };
     output.progress
         = [&lines](int place, int total, const QString& site) { lines.progress(place, total, site); };
+#ifndef Q_OS_WIN
+    StopOnSignals stopOnSignals;
+    output.stopWith
+        = [&stopOnSignals](std::function<void()> stop) { stopOnSignals.setStop(std::move(stop)); };
+#endif
     const ExitStatus status = runBatch(
         Settings {}, data::DataFolder(platform::dataFolderBase()), request,
         [] { return QDateTime::currentDateTime(); }, output, alerting);

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <vector>
@@ -94,7 +95,8 @@ QJsonObject runJsonObject(const QString& site, const QString& line, const data::
 }
 
 SiteQuery querySite(const Settings& settings, const data::DataFolder& folder, const QString& site,
-    const QStringList& listed, const std::function<QDateTime()>& now)
+    const QStringList& listed, const std::function<QDateTime()>& now,
+    const std::function<void(run::QueryRun*)>& running)
 {
     SiteQuery query;
     run::QueryRun queryRun(settings, folder, site, listed, now);
@@ -104,6 +106,12 @@ SiteQuery querySite(const Settings& settings, const data::DataFolder& folder, co
     }
     query.valid = true;
     run::QueryRunSink sink;
+    if (running)
+        running(&queryRun);
+    const auto ended = qScopeGuard([&running] {
+        if (running)
+            running(nullptr);
+    });
     try {
         query.end = queryRun.run(sink);
     } catch (const text::FileError& error) {

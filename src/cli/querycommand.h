@@ -57,8 +57,10 @@ struct SiteQuery {
 };
 
 // The run of a site; listed is the sites list, so a listed site's line is recorded.
+// running is told of the run while it runs (to stop it), and of none after.
 SiteQuery querySite(const Settings& settings, const data::DataFolder& folder, const QString& site,
-    const QStringList& listed, const std::function<QDateTime()>& now);
+    const QStringList& listed, const std::function<QDateTime()>& now,
+    const std::function<void(run::QueryRun*)>& running = {});
 
 // JSON: one object per line and site, {"site", "time", "values", "reasons"}, the values and
 // reasons keyed by the run's value names; a failed value is null with its reason beside it,

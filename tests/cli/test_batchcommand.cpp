@@ -16,11 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace marovia;
 using marovia::testing::allLookups;
 using marovia::testing::jsonObjects;
+using marovia::testing::queryRunPage;
 using marovia::testing::Reply;
 using marovia::testing::Request;
 using marovia::testing::ScriptedServer;
@@ -128,6 +131,30 @@ TEST_F(BatchCommand, FourShardsAskEverySiteOnce)
     EXPECT_EQ(int(server.requests().size()), 18 * 12);
     for (const QString& site : sites)
         EXPECT_EQ(recordLines(site).size(), 1) << site.toStdString();
+}
+
+TEST_F(BatchCommand, AStopDuringASitesRunRecordsNothingOfIt)
+{
+    list({ QStringLiteral("ab.test"), QStringLiteral("cd.test") });
+    std::function<void()> stop;
+    server.setHandler([this, &stop](const Request&) {
+        const int n = int(server.requests().size()) - 1;
+        if (n == 18 + 4 && stop)
+            stop();
+        return queryRunPage(n % 18);
+    });
+    cli::BatchOutput output;
+    QByteArray out;
+    output.out = [&out](const QByteArray& bytes) { out += bytes; };
+    output.stopWith = [&stop](std::function<void()> given) { stop = std::move(given); };
+    cli::runBatch(
+        settings, folder, { false, std::nullopt }, [] { return kNoon; }, output);
+    EXPECT_FALSE(stop) << "handed nothing once the batch is over";
+    EXPECT_EQ(recordLines("ab.test").size(), 1);
+    EXPECT_TRUE(recordLines("cd.test").isEmpty());
+    EXPECT_LT(server.requests().size(), 36u);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("已查询 1 个站点，查询已停止。").toUtf8()))
+        << out.toStdString();
 }
 
 struct StatusCase {

@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("runtime")));
     }
 
-    Finished run(const QStringList& arguments, const QProcessEnvironment& extra = {})
+    QProcessEnvironment environment(const QProcessEnvironment& extra = {}) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
@@ -74,6 +74,12 @@ protected:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
         environment.insert(QStringLiteral("HOME"), folder_.path());
         environment.insert(extra);
+        return environment;
+    }
+
+    Finished run(const QStringList& arguments, const QProcessEnvironment& extra = {})
+    {
+        const QProcessEnvironment environment = this->environment(extra);
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(program_, arguments);
@@ -182,6 +188,28 @@ TEST_F(CommandLine, ListedSiteWithoutRunsGivesTheHeaderAlone)
     EXPECT_EQ(result.out, data::historyCsv({}));
 }
 
+// The engines of every run, reached as the desktop's proxy (the program's hosts stay its
+// own), and a webhook receiver that takes every POST.
+struct ProxiedEngines {
+    ProxiedEngines()
+    {
+        server.setHandler([this](const marovia::testing::Request& request) {
+            if (request.method == "POST")
+                return marovia::testing::Reply::ok(R"({"errcode":0,"errmsg":"ok"})", "application/json");
+            return marovia::testing::queryRunPage(asked++ % 18);
+        });
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://") + server.hostPort());
+        return environment;
+    }
+
+    marovia::testing::ThreadedScriptedServer server;
+    std::atomic<int> asked = 0;
+};
+
 // The batch as a server runs it, with no display, no session bus and the webhook in the
 // environment: the engines and the receiver are one scripted server, the engines reached
 // through it as the desktop's proxy.
@@ -192,18 +220,12 @@ TEST_F(CommandLine, BatchPostsItsMovesAndKeepsTheWebhookInNoFile)
         { data::buildRecordLine({ { "500", "2000", "3000", "4000", "5000", "6000", "7000", "8000", "9000",
                                       "10000", "11000", "12000", "13000", "14000" },
             "6", 85, "1,234", "12345", QStringLiteral("2026/12/20 12:00:00") }) });
-    marovia::testing::ThreadedScriptedServer server;
-    std::atomic<int> asked = 0;
-    server.setHandler([&asked](const marovia::testing::Request& request) {
-        if (request.method == "POST")
-            return marovia::testing::Reply::ok(R"({"errcode":0,"errmsg":"ok"})", "application/json");
-        return marovia::testing::queryRunPage(asked++ % 18);
-    });
+    ProxiedEngines engines;
+    marovia::testing::ThreadedScriptedServer& server = engines.server;
     const QString address
         = QStringLiteral("http://%1/robot/send?access_token=tok4q8w2e6").arg(server.hostPort());
     const QString secret = QStringLiteral("SECr9t3y7u1");
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("http_proxy"), QStringLiteral("http://") + server.hostPort());
+    QProcessEnvironment extra = engines.environment();
     extra.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1"));
     extra.insert(QStringLiteral("MAROVIA_WEBHOOK_URL"), address);
     extra.insert(QStringLiteral("MAROVIA_WEBHOOK_SECRET"), secret);
@@ -212,7 +234,7 @@ TEST_F(CommandLine, BatchPostsItsMovesAndKeepsTheWebhookInNoFile)
 
     const Finished result = run({ QStringLiteral("batch"), QStringLiteral("--json") }, extra);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(asked.load(), 18);
+    EXPECT_EQ(engines.asked.load(), 18);
     const QList<QByteArray> lines = result.out.split('\n');
     ASSERT_EQ(lines.size(), 2) << result.out.toStdString();
     const QJsonObject object = QJsonDocument::fromJson(lines[0]).object();
@@ -248,6 +270,31 @@ TEST_F(CommandLine, BatchPostsItsMovesAndKeepsTheWebhookInNoFile)
     EXPECT_GE(read, 2) << "the sites list and the record file at least";
 }
 
+// As systemctl stop ends the service: the batch ends in the pause after the first site,
+// with that site's line and nothing of the next.
+TEST_F(CommandLine, TerminateEndsTheBatchAfterTheSitesDone)
+{
+    text::saveLines(folder_.filePath(QStringLiteral("kavix/website.txt")),
+        { QStringLiteral("ab.test"), QStringLiteral("cd.test") });
+    ProxiedEngines engines;
+    QProcess process;
+    process.setProcessEnvironment(environment(engines.environment()));
+    process.start(program_, { QStringLiteral("batch"), QStringLiteral("--json") });
+    ASSERT_TRUE(process.waitForStarted(60000));
+    while (!process.canReadLine() && process.state() == QProcess::Running)
+        process.waitForReadyRead(60000);
+    const QByteArray first = process.readLine();
+    ASSERT_TRUE(first.contains("\"site\":\"ab.test\"")) << first.toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(engines.asked.load(), 18);
+    EXPECT_EQ(text::readLines(recordFile()).size(), 26);
+    EXPECT_FALSE(QFile::exists(folder_.filePath(QStringLiteral("kavix/data/cd.test.txt"))));
+}
+
 TEST_F(CommandLine, ShardsOfOneListAskEverySiteOnce)
 {
     // One site per shard keeps the batch without its polite pause.
@@ -260,17 +307,12 @@ TEST_F(CommandLine, ShardsOfOneListAskEverySiteOnce)
             sites << site;
     }
     text::saveLines(folder_.filePath(QStringLiteral("kavix/website.txt")), sites);
-    marovia::testing::ThreadedScriptedServer server;
-    std::atomic<int> asked = 0;
-    server.setHandler(
-        [&asked](const marovia::testing::Request&) { return marovia::testing::queryRunPage(asked++ % 18); });
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("http_proxy"), QStringLiteral("http://") + server.hostPort());
+    ProxiedEngines engines;
     QStringList seen;
     for (int k = 1; k <= 4; ++k) {
         const Finished result = run({ QStringLiteral("batch"), QStringLiteral("--shard"),
                                         QStringLiteral("%1/4").arg(k), QStringLiteral("--json") },
-            extra);
+            engines.environment());
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         // Standard error is no terminal here: one plain line per site.
         const auto own = std::find_if(
@@ -286,7 +328,7 @@ TEST_F(CommandLine, ShardsOfOneListAskEverySiteOnce)
     QStringList expected = sites;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(asked.load(), 4 * 18);
+    EXPECT_EQ(engines.asked.load(), 4 * 18);
 }
 
 struct FailureCase {
