@@ -42,6 +42,9 @@ if(UNIX AND NOT APPLE)
   add_custom_target(marovia_icon_files ALL DEPENDS ${icon_files})
 
   install(FILES ${PROJECT_SOURCE_DIR}/src/app/marovia.desktop DESTINATION share/applications)
+  # The batch's systemd user units; off until the user enables the timer.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/marovia-batch.service
+    ${PROJECT_SOURCE_DIR}/packaging/systemd/marovia-batch.timer DESTINATION lib/systemd/user)
   # Software centres read it; its file name is its component id.
   install(FILES ${PROJECT_SOURCE_DIR}/src/app/marovia.metainfo.xml DESTINATION share/metainfo
     RENAME example.marovia.marovia.metainfo.xml)

@@ -1,5 +1,6 @@
 #include "alerts/alertsettings.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace marovia::alerts {
@@ -24,8 +25,10 @@ QString AlertSettingsStore::defaultPath()
 
 AlertSettings AlertSettingsStore::load() const
 {
-    const QSettings file(path_, QSettings::IniFormat);
     AlertSettings settings;
+    if (path_.isEmpty())
+        return settings;
+    const QSettings file(path_, QSettings::IniFormat);
     settings.kind = kindFromKey(file.value(kKindKey).toString()).value_or(settings.kind);
     settings.rule = ruleFromKey(file.value(kRuleKey).toString()).value_or(settings.rule);
     return settings;
@@ -33,9 +36,16 @@ AlertSettings AlertSettingsStore::load() const
 
 void AlertSettingsStore::save(const AlertSettings& settings)
 {
+    if (path_.isEmpty())
+        return;
     QSettings file(path_, QSettings::IniFormat);
     file.setValue(kKindKey, kindKey(settings.kind));
     file.setValue(kRuleKey, ruleKey(settings.rule));
+}
+
+bool AlertSettingsStore::isKept() const
+{
+    return !path_.isEmpty() && QFileInfo::exists(path_);
 }
 
 AlertTarget keyringTarget(const AlertSettings& settings, SecretStore& keyring)

@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace marovia::alerts {
@@ -27,12 +28,15 @@ struct AlertSettings {
 
 class AlertSettingsStore {
 public:
+    // An empty path keeps nothing: the defaults are read, a save is dropped.
     explicit AlertSettingsStore(QString path);
     static QString defaultPath();
 
     // The defaults when the file is missing or names an unknown kind or rule.
     AlertSettings load() const;
     void save(const AlertSettings& settings);
+    // The alerts were set up ("提醒…" was confirmed once): before that no keyring is asked.
+    bool isKept() const;
 
 private:
     QString path_;
@@ -43,6 +47,14 @@ struct AlertTarget {
     std::optional<Webhook> webhook; // none: no address kept, or none to be had
     MoveRule rule = MoveRule::All;
     QString problem; // why there is none although one may be meant (no keyring), in Chinese
+};
+
+// What the window's alerts use. By default a keyring in memory that holds nothing and
+// no settings file, so nothing is sent; the program gives the desktop's keyring.
+struct AlertServices {
+    std::shared_ptr<SecretStore> keyring = std::make_shared<MemorySecretStore>();
+    QString settingsPath;
+    SendOptions sending {};
 };
 
 // The window's: the address and secret from the keyring.

@@ -89,12 +89,26 @@ std::optional<MoveRule> ruleFromKey(const QString& key)
 SiteMove siteMove(
     const QString& site, const QString& previousLine, const QString& newLine, const QStringList& movedNames)
 {
-    const data::RunValues before = data::RunValues::parse(previousLine);
-    const data::RunValues after = data::RunValues::parse(newLine);
+    return siteMove(site, data::RunValues::parse(previousLine), data::RunValues::parse(newLine), movedNames);
+}
+
+SiteMove siteMove(const QString& site, const data::RunValues& before, const data::RunValues& after,
+    const QStringList& movedNames)
+{
     SiteMove move { site, {} };
     for (const QString& name : movedNames)
         move.values.append({ name, valueNamed(before, name), valueNamed(after, name) });
     return move;
+}
+
+QList<SiteMove> batchMoves(const watch::BatchSummary& summary)
+{
+    QList<SiteMove> moves;
+    for (qsizetype i = 0; i < summary.movedRuns.size(); ++i) {
+        const watch::MovedRun& run = summary.movedRuns[i];
+        moves.append(siteMove(summary.moved.value(i), run.before, run.after, run.values));
+    }
+    return moves;
 }
 
 bool isCount(const ValueMove& move)

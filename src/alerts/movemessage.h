@@ -3,6 +3,8 @@
 // rule), and the message listing each with its value before and after.
 
 #include "alerts/webhook.h"
+#include "data/runvalues.h"
+#include "watch/batchrun.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +41,11 @@ struct SiteMove {
 // run and the names of the values that moved there.
 SiteMove siteMove(
     const QString& site, const QString& previousLine, const QString& newLine, const QStringList& movedNames);
+// The same from the two runs themselves.
+SiteMove siteMove(const QString& site, const data::RunValues& before, const data::RunValues& after,
+    const QStringList& movedNames);
+// Every moved site of a batch, in the batch's order.
+QList<SiteMove> batchMoves(const watch::BatchSummary& summary);
 
 bool isCount(const ValueMove& move);
 bool isWorse(const ValueMove& move);

@@ -2,6 +2,7 @@
 // then the seven windows in their fixed order.
 // Only the main window is shown; the others are shown from it later.
 
+#include "alerts/keychainstore.h"
 #include "app/singleinstance.h"
 #include "cli/commandline.h"
 #include "common/appcontext.h"
@@ -12,6 +13,8 @@
 #include "programwindows.h"
 
 #include <QApplication>
+
+#include <memory>
 
 using namespace marovia;
 using namespace marovia::forms;
@@ -36,7 +39,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const AppContext context { Settings {}, data::DataFolder(platform::dataFolderBase()) };
+    AppContext context { Settings {}, data::DataFolder(platform::dataFolderBase()) };
+    context.alerts
+        = { std::make_shared<alerts::KeychainSecretStore>(), alerts::AlertSettingsStore::defaultPath() };
 
     // The side windows belong to the main window, which owns them and outlives them.
     TfrmMain mainWindow(context);

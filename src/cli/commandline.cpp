@@ -1,5 +1,8 @@
 #include "cli/commandline.h"
 
+#include "alerts/alertsettings.h"
+#include "alerts/keychainstore.h"
+#include "cli/batchcommand.h"
 #include "cli/exitstatus.h"
 #include "cli/historycommand.h"
 #include "cli/querycommand.h"
@@ -10,35 +13,57 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
+#include <utility>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
+#endif
 
 namespace marovia::cli {
 
 namespace {
 
-const QString kHelp
-    = QStringLiteral("用法：marovia [命令] [选项]\n"
-                     "不带任何参数启动时打开程序窗口。\n"
-                     "\n"
-                     "命令：\n"
-                     "  query 站点... [--json | --csv] [--record]\n"
-                     "      不开窗口查询每个站点，写出每项的值和失败原因\n"
-                     "  history 站点 [--csv | --json] [--all]\n"
-                     "      站点列表中一个站点的查询记录，从旧到新（不加 --all 时只取最新的二十次）\n"
-                     "\n"
-                     "选项：\n"
-                     "  --json         query：每个站点一行 JSON 对象（默认）；\n"
-                     "                 history：每次查询一行 JSON 对象，键为 CSV 的列名\n"
-                     "  --csv          CSV，列与导出的文件相同（history 的默认）\n"
-                     "  --record       query：站点列表中的站点像在窗口中查询一样写入查询记录\n"
-                     "  --all          history：全部查询记录，而不只是最新的二十次\n"
-                     "  -h, --help     显示本帮助\n"
-                     "  -v, --version  显示版本\n"
-                     "\n"
-                     "退出状态：0 每项查询都有结果，1 部分查询失败，2 全部失败或站点无效，64 用法错误\n");
+const QString kHelp = QStringLiteral(
+    "用法：marovia [命令] [选项]\n"
+    "不带任何参数启动时打开程序窗口。\n"
+    "\n"
+    "命令：\n"
+    "  query 站点... [--json | --csv] [--record]\n"
+    "      不开窗口查询每个站点，写出每项的值和失败原因\n"
+    "  batch [--json] [--shard K/N]\n"
+    "      像“查询全部站点”一样查询站点列表中的每个站点（站点之间有间隔），\n"
+    "      写入查询记录，有变化时发送提醒；进度写到标准错误\n"
+    "  history 站点 [--csv | --json] [--all]\n"
+    "      站点列表中一个站点的查询记录，从旧到新（不加 --all 时只取最新的二十次）\n"
+    "\n"
+    "选项：\n"
+    "  --json         query：每个站点一行 JSON 对象（默认）；\n"
+    "                 batch：每个站点一行 JSON 对象，另有 moves（变化的值）；\n"
+    "                 history：每次查询一行 JSON 对象，键为 CSV 的列名\n"
+    "  --csv          CSV，列与导出的文件相同（history 的默认）\n"
+    "  --record       query：站点列表中的站点像在窗口中查询一样写入查询记录\n"
+    "  --all          history：全部查询记录，而不只是最新的二十次\n"
+    "  --shard K/N    batch：只查询站点列表分成 N 份后的第 K 份（K 从 1 起），\n"
+    "                 N 台机器各查一份，每个站点只被查询一次\n"
+    "  -h, --help     显示本帮助\n"
+    "  -v, --version  显示版本\n"
+    "\n"
+    "\n"
+    "batch 的提醒地址取自系统钥匙环，或环境变量 MAROVIA_WEBHOOK_URL、\n"
+    "MAROVIA_WEBHOOK_SECRET、MAROVIA_WEBHOOK_KIND（json、wecom、dingtalk、feishu、telegram）。\n"
+    "\n"
+    "退出状态：0 每项查询都有结果，1 部分查询失败，2 全部失败或站点无效，64 用法错误\n");
 
 void writeOut(const QByteArray& bytes)
 {
@@ -68,13 +93,15 @@ struct Options {
     QCommandLineOption json { QStringLiteral("json") };
     QCommandLineOption all { QStringLiteral("all") };
     QCommandLineOption record { QStringLiteral("record") };
+    QCommandLineOption shard { QStringLiteral("shard"), {}, QStringLiteral("K/N") };
 };
 
 // An option the subcommand does not take, or none.
 const QCommandLineOption* foreignOption(const QCommandLineParser& parser, const Options& options,
     std::initializer_list<const QCommandLineOption*> taken)
 {
-    for (const QCommandLineOption* option : { &options.csv, &options.json, &options.all, &options.record }) {
+    for (const QCommandLineOption* option :
+        { &options.csv, &options.json, &options.all, &options.record, &options.shard }) {
         if (parser.isSet(*option) && std::find(taken.begin(), taken.end(), option) == taken.end())
             return option;
     }
@@ -105,6 +132,161 @@ int runQueryCommand(const QCommandLineParser& parser, const Options& options)
     for (const QString& message : outcome.messages)
         writeError(message);
     return exitCode(outcome.status);
+}
+
+bool isTerminal(std::FILE* stream)
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
+// The keyring is asked only where one can answer: on Linux a session bus is needed, and a
+// server without one has the environment's address or none.
+std::unique_ptr<alerts::SecretStore> commandLineKeyring(const QProcessEnvironment& environment)
+{
+#ifdef Q_OS_LINUX
+    if (environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).isEmpty())
+        return nullptr;
+#else
+    Q_UNUSED(environment)
+#endif
+    return std::make_unique<alerts::KeychainSecretStore>();
+}
+
+// On a terminal the progress is one bar, redrawn in place; a message clears it first.
+class ProgressLines {
+public:
+    explicit ProgressLines(bool terminal)
+        : terminal_(terminal)
+    {
+    }
+    ~ProgressLines() { clearBar(); }
+    ProgressLines(const ProgressLines&) = delete;
+    ProgressLines& operator=(const ProgressLines&) = delete;
+
+    void progress(int place, int total, const QString& site)
+    {
+        const QString text = progressText(place, total, site, terminal_);
+        const QByteArray line
+            = (terminal_ ? QStringLiteral("\r\x1b[K") + text : text + QLatin1Char('\n')).toUtf8();
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+        std::fflush(stderr);
+        barShown_ = terminal_;
+    }
+    void message(const QString& text)
+    {
+        clearBar();
+        writeError(text);
+    }
+
+private:
+    void clearBar()
+    {
+        if (!barShown_)
+            return;
+        std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        barShown_ = false;
+    }
+
+    bool terminal_;
+    bool barShown_ = false;
+};
+
+#ifndef Q_OS_WIN
+int stopPipe[2] = { -1, -1 };
+
+extern "C" void onStopSignal(int signalNumber)
+{
+    // A second one ends the process as if there were no handler.
+    std::signal(signalNumber, SIG_DFL);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
+}
+
+// Interrupt and terminate (Ctrl+C, systemctl stop) end a batch as Stop does in the window:
+// the site being queried records nothing, and the summary and alert of the sites done
+// still come. The handler only writes to a pipe; the stop itself runs in the event loop.
+class StopOnSignals {
+public:
+    StopOnSignals()
+    {
+        if (::pipe(stopPipe) != 0)
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t read = ::read(stopPipe[0], &byte, 1);
+            if (stop_)
+                stop_();
+        });
+        std::signal(SIGINT, onStopSignal);
+        std::signal(SIGTERM, onStopSignal);
+    }
+    ~StopOnSignals()
+    {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        notifier_.reset();
+        for (int& end : stopPipe) {
+            if (end >= 0)
+                ::close(std::exchange(end, -1));
+        }
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+    void setStop(std::function<void()> stop) { stop_ = std::move(stop); }
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::function<void()> stop_;
+};
+#endif
+
+int runBatchCommand(const QCommandLineParser& parser, const Options& options)
+{
+    if (const QCommandLineOption* option = foreignOption(parser, options, { &options.json, &options.shard }))
+        return foreignOptionError(QStringLiteral("batch"), *option);
+    if (parser.positionalArguments().size() > 1)
+        return usageError(QStringLiteral("batch 不接受站点，查询的是站点列表：%1")
+                              .arg(parser.positionalArguments().mid(1).join(QLatin1Char(' '))));
+    BatchRequest request;
+    request.json = parser.isSet(options.json);
+    if (parser.isSet(options.shard)) {
+        request.shard = watch::parseShard(parser.value(options.shard));
+        if (!request.shard)
+            return usageError(
+                QStringLiteral("--shard 应为 K/N，1 ≤ K ≤ N，不是“%1”").arg(parser.value(options.shard)));
+    }
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    std::unique_ptr<alerts::SecretStore> keyring;
+    BatchAlerts alerting;
+    alerting.target = [&environment, &keyring] {
+        const alerts::AlertSettingsStore store(alerts::AlertSettingsStore::defaultPath());
+        // Without alerts set up in the window only the environment's address is used.
+        if (store.isKept())
+            keyring = commandLineKeyring(environment);
+        return alerts::commandLineTarget(store.load(), keyring.get(), environment);
+    };
+    ProgressLines lines(isTerminal(stderr));
+    BatchOutput output;
+    output.out = writeOut;
+    output.error = [&lines](const QString& message) { lines.message(message); };
+    output.progress
+        = [&lines](int place, int total, const QString& site) { lines.progress(place, total, site); };
+#ifndef Q_OS_WIN
+    StopOnSignals stopOnSignals;
+    output.stopWith
+        = [&stopOnSignals](std::function<void()> stop) { stopOnSignals.setStop(std::move(stop)); };
+#endif
+    const ExitStatus status = runBatch(
+        Settings {}, data::DataFolder(platform::dataFolderBase()), request,
+        [] { return QDateTime::currentDateTime(); }, output, alerting);
+    return exitCode(status);
 }
 
 int runHistoryCommand(const QCommandLineParser& parser, const Options& options)
@@ -142,6 +324,7 @@ QString versionText()
 
 int runCommandLine(int argc, char** argv)
 {
+    platform::attachParentConsole();
     QCoreApplication app(argc, argv);
     // The names the window gives itself, so both find the same per-user folders.
     QCoreApplication::setApplicationName(QStringLiteral("Marovia"));
@@ -150,8 +333,8 @@ int runCommandLine(int argc, char** argv)
 
     const Options options;
     QCommandLineParser parser;
-    parser.addOptions(
-        { options.help, options.version, options.csv, options.json, options.all, options.record });
+    parser.addOptions({ options.help, options.version, options.csv, options.json, options.all, options.record,
+        options.shard });
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
         if (unknown.isEmpty())
@@ -177,10 +360,10 @@ int runCommandLine(int argc, char** argv)
         return runHistoryCommand(parser, options);
     if (command == QLatin1String("query"))
         return runQueryCommand(parser, options);
+    if (command == QLatin1String("batch"))
+        return runBatchCommand(parser, options);
     if (const QCommandLineOption* option = foreignOption(parser, options, {}))
         return foreignOptionError(command, *option);
-    if (command == QLatin1String("batch"))
-        return usageError(QStringLiteral("命令 %1 尚未实现").arg(command));
     return usageError(QStringLiteral("未知的命令：%1").arg(command));
 }
 

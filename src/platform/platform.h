@@ -48,6 +48,11 @@ QString formerPerUserDataFolder();
 // folder that holds the data now: the former one when the move failed.
 QString moveFormerDataFolder(const QString& former, const QString& current);
 
+// The window program has no console of its own on Windows: started with arguments from
+// a console, it writes standard output and error there (what is redirected to a file or
+// pipe stays redirected), in UTF-8 until it ends. Nothing to do elsewhere.
+void attachParentConsole();
+
 // The per-user folder for the files of a running program (the one-copy lock and its
 // socket): XDG_RUNTIME_DIR on Linux, the user's temporary folder on Windows.
 QString runtimeFolder();

@@ -39,6 +39,8 @@ void FontConfigurationPreload::finish()
 
 namespace marovia::platform {
 
+void attachParentConsole() { }
+
 QString runtimeFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -7,6 +7,8 @@
 #include <QStringEncoder>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 // windows.h must come first: shellapi.h builds on its definitions.
@@ -106,6 +108,43 @@ int renameReplacing(const QString& from, const QString& to)
 QString othersMayWrite(const QString&)
 {
     return {};
+}
+
+namespace {
+
+UINT consoleCodePageBefore = 0;
+
+void restoreConsoleCodePage()
+{
+    if (consoleCodePageBefore != 0)
+        SetConsoleOutputCP(consoleCodePageBefore);
+}
+
+bool isRedirected(DWORD which)
+{
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+} // namespace
+
+void attachParentConsole()
+{
+    const bool outRedirected = isRedirected(STD_OUTPUT_HANDLE);
+    const bool errorRedirected = isRedirected(STD_ERROR_HANDLE);
+    if ((outRedirected && errorRedirected) || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    FILE* reopened = nullptr;
+    if (!outRedirected)
+        freopen_s(&reopened, "CONOUT$", "w", stdout);
+    if (!errorRedirected)
+        freopen_s(&reopened, "CONOUT$", "w", stderr);
+    // The text is written as UTF-8; the console's own code page comes back at the end.
+    consoleCodePageBefore = GetConsoleOutputCP();
+    if (SetConsoleOutputCP(CP_UTF8))
+        std::atexit(restoreConsoleCodePage);
+    else
+        consoleCodePageBefore = 0;
 }
 
 } // namespace marovia::platform

@@ -89,7 +89,10 @@ BatchSummary BatchRun::run(const BatchPlan& plan)
         if (!moved.isEmpty()) {
             summary.moved << site;
             summary.movedValues << moved.join(QStringLiteral("、"));
+            summary.movedRuns.append({ *previous, *outcome.recorded, moved });
         }
+        if (siteDone_)
+            siteDone_(site, outcome, moved.isEmpty() ? nullptr : &summary.movedRuns.last());
     }
     summary.stopped = stopRequested_;
     return summary;

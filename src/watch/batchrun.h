@@ -25,10 +25,18 @@ struct SiteRun {
     bool allFailed = false; // no lookup answered, so nothing was recorded
 };
 
+// A site whose answers moved: its newest run before the batch and the batch's run.
+struct MovedRun {
+    data::RunValues before;
+    data::RunValues after;
+    QStringList values; // the names of the values that moved, in record-line order
+};
+
 struct BatchSummary {
     QStringList ran; // completed, in order
     QStringList moved; // of those, the ones whose answers moved
     QStringList movedValues; // per moved site, the values that moved, joined by "、"
+    QList<MovedRun> movedRuns; // per moved site, the runs compared
     QStringList allFailed; // of those, the ones where no lookup answered
     QStringList skipped; // no domain names
     bool stopped = false;
@@ -49,8 +57,12 @@ public:
 
     BatchRun(const Settings& settings, const data::DataFolder& folder, RunSite runSite, Progress progress);
 
+    // After each completed site: its run, and how it moved (none when nothing moved).
+    using SiteDone = std::function<void(const QString& site, const SiteRun& run, const MovedRun* moved)>;
+
     // Called as each pause between two sites begins.
     void setPauseStarting(std::function<void()> pauseStarting) { pauseStarting_ = std::move(pauseStarting); }
+    void setSiteDone(SiteDone siteDone) { siteDone_ = std::move(siteDone); }
 
     // Runs the whole plan; returns when it is done or stopped.
     BatchSummary run(const BatchPlan& plan);
@@ -66,6 +78,7 @@ private:
     RunSite runSite_;
     Progress progress_;
     std::function<void()> pauseStarting_;
+    SiteDone siteDone_;
     QRandomGenerator random_ { QRandomGenerator::securelySeeded() };
     QPointer<QEventLoop> pauseLoop_;
     bool running_ = false;

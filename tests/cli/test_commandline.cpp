@@ -5,10 +5,16 @@
 #include "cli/exitstatus.h"
 #include "data/historycsv.h"
 #include "data/historyrun.h"
+#include "data/recordline.h"
+#include "support/enginepages.h"
+#include "support/scriptedserver.h"
 #include "text/textfile.h"
+#include "watch/shard.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -17,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -41,7 +48,7 @@ QStringList recordLines()
     return lines;
 }
 
-class CommandLine : public testing::Test {
+class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -58,13 +65,21 @@ protected:
         ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("runtime")));
     }
 
-    Finished run(const QStringList& arguments)
+    QProcessEnvironment environment(const QProcessEnvironment& extra = {}) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
+        for (const char* name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                 "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
             environment.remove(QString::fromLatin1(name));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
         environment.insert(QStringLiteral("HOME"), folder_.path());
+        environment.insert(extra);
+        return environment;
+    }
+
+    Finished run(const QStringList& arguments, const QProcessEnvironment& extra = {})
+    {
+        const QProcessEnvironment environment = this->environment(extra);
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(program_, arguments);
@@ -173,13 +188,156 @@ TEST_F(CommandLine, ListedSiteWithoutRunsGivesTheHeaderAlone)
     EXPECT_EQ(result.out, data::historyCsv({}));
 }
 
+// The engines of every run, reached as the desktop's proxy (the program's hosts stay its
+// own), and a webhook receiver that takes every POST.
+struct ProxiedEngines {
+    ProxiedEngines()
+    {
+        server.setHandler([this](const marovia::testing::Request& request) {
+            if (request.method == "POST")
+                return marovia::testing::Reply::ok(R"({"errcode":0,"errmsg":"ok"})", "application/json");
+            return marovia::testing::queryRunPage(asked++ % 18);
+        });
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://") + server.hostPort());
+        return environment;
+    }
+
+    marovia::testing::ThreadedScriptedServer server;
+    std::atomic<int> asked = 0;
+};
+
+// The batch as a server runs it, with no display, no session bus and the webhook in the
+// environment: the engines and the receiver are one scripted server, the engines reached
+// through it as the desktop's proxy.
+TEST_F(CommandLine, BatchPostsItsMovesAndKeepsTheWebhookInNoFile)
+{
+    text::saveLines(folder_.filePath(QStringLiteral("kavix/website.txt")), { QStringLiteral("ab.test") });
+    text::saveLines(recordFile(),
+        { data::buildRecordLine({ { "500", "2000", "3000", "4000", "5000", "6000", "7000", "8000", "9000",
+                                      "10000", "11000", "12000", "13000", "14000" },
+            "6", 85, "1,234", "12345", QStringLiteral("2026/12/20 12:00:00") }) });
+    ProxiedEngines engines;
+    marovia::testing::ThreadedScriptedServer& server = engines.server;
+    const QString address
+        = QStringLiteral("http://%1/robot/send?access_token=tok4q8w2e6").arg(server.hostPort());
+    const QString secret = QStringLiteral("SECr9t3y7u1");
+    QProcessEnvironment extra = engines.environment();
+    extra.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1"));
+    extra.insert(QStringLiteral("MAROVIA_WEBHOOK_URL"), address);
+    extra.insert(QStringLiteral("MAROVIA_WEBHOOK_SECRET"), secret);
+    extra.insert(QStringLiteral("MAROVIA_WEBHOOK_KIND"), QStringLiteral("dingtalk"));
+    extra.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("marovia.*=true"));
+
+    const Finished result = run({ QStringLiteral("batch"), QStringLiteral("--json") }, extra);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(engines.asked.load(), 18);
+    const QList<QByteArray> lines = result.out.split('\n');
+    ASSERT_EQ(lines.size(), 2) << result.out.toStdString();
+    const QJsonObject object = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(object.value("site").toString(), "ab.test");
+    EXPECT_EQ(object.value("moves").toArray().size(), 1) << lines[0].toStdString();
+    EXPECT_EQ(text::readLines(recordFile()).size(), 2);
+
+    std::vector<marovia::testing::Request> posted;
+    for (const marovia::testing::Request& request : server.requests()) {
+        if (request.method == "POST")
+            posted.push_back(request);
+    }
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_TRUE(posted.front().target.startsWith("/robot/send?access_token=tok4q8w2e6&timestamp="))
+        << posted.front().target.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(posted.front().body).contains(QStringLiteral("百度收录 500 → 1000")));
+
+    // With every log on, standard error names neither the token nor the secret.
+    EXPECT_FALSE(result.err.contains("tok4q8w2e6")) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains("r9t3y7u1")) << result.err.toStdString();
+    QDirIterator files(
+        folder_.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    int read = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.fileName() == program_ || !file.open(QIODevice::ReadOnly))
+            continue;
+        ++read;
+        const QByteArray bytes = file.readAll();
+        EXPECT_FALSE(bytes.contains("tok4q8w2e6")) << file.fileName().toStdString();
+        EXPECT_FALSE(bytes.contains("r9t3y7u1")) << file.fileName().toStdString();
+    }
+    EXPECT_GE(read, 2) << "the sites list and the record file at least";
+}
+
+// As systemctl stop ends the service: the batch ends in the pause after the first site,
+// with that site's line and nothing of the next.
+TEST_F(CommandLine, TerminateEndsTheBatchAfterTheSitesDone)
+{
+    text::saveLines(folder_.filePath(QStringLiteral("kavix/website.txt")),
+        { QStringLiteral("ab.test"), QStringLiteral("cd.test") });
+    ProxiedEngines engines;
+    QProcess process;
+    process.setProcessEnvironment(environment(engines.environment()));
+    process.start(program_, { QStringLiteral("batch"), QStringLiteral("--json") });
+    ASSERT_TRUE(process.waitForStarted(60000));
+    while (!process.canReadLine() && process.state() == QProcess::Running)
+        process.waitForReadyRead(60000);
+    const QByteArray first = process.readLine();
+    ASSERT_TRUE(first.contains("\"site\":\"ab.test\"")) << first.toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(engines.asked.load(), 18);
+    EXPECT_EQ(text::readLines(recordFile()).size(), 26);
+    EXPECT_FALSE(QFile::exists(folder_.filePath(QStringLiteral("kavix/data/cd.test.txt"))));
+}
+
+TEST_F(CommandLine, ShardsOfOneListAskEverySiteOnce)
+{
+    // One site per shard keeps the batch without its polite pause.
+    QStringList sites;
+    for (int n = 0; sites.size() < 4; ++n) {
+        const QString site = QStringLiteral("s%1.test").arg(n);
+        if (std::none_of(sites.cbegin(), sites.cend(), [&site](const QString& taken) {
+                return watch::shardOf(taken, 4) == watch::shardOf(site, 4);
+            }))
+            sites << site;
+    }
+    text::saveLines(folder_.filePath(QStringLiteral("kavix/website.txt")), sites);
+    ProxiedEngines engines;
+    QStringList seen;
+    for (int k = 1; k <= 4; ++k) {
+        const Finished result = run({ QStringLiteral("batch"), QStringLiteral("--shard"),
+                                        QStringLiteral("%1/4").arg(k), QStringLiteral("--json") },
+            engines.environment());
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        // Standard error is no terminal here: one plain line per site.
+        const auto own = std::find_if(
+            sites.cbegin(), sites.cend(), [k](const QString& site) { return watch::shardOf(site, 4) == k; });
+        ASSERT_NE(own, sites.cend());
+        EXPECT_EQ(result.err, QStringLiteral("1/1 %1\n").arg(*own).toUtf8());
+        for (const QByteArray& line : result.out.split('\n')) {
+            if (!line.isEmpty())
+                seen << QJsonDocument::fromJson(line).object().value("site").toString();
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    QStringList expected = sites;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(engines.asked.load(), 4 * 18);
+}
+
 struct FailureCase {
     const char* name;
     QStringList arguments;
     int exitCode;
 };
 
-class CommandLineFailure : public CommandLine, public testing::WithParamInterface<FailureCase> { };
+class CommandLineFailure : public CommandLine, public ::testing::WithParamInterface<FailureCase> { };
 
 TEST_P(CommandLineFailure, EndsWithItsStatusAndOneChineseLine)
 {
@@ -195,7 +353,7 @@ TEST_P(CommandLineFailure, EndsWithItsStatusAndOneChineseLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, CommandLineFailure,
-    testing::Values(FailureCase { "no_command", { QStringLiteral("--all") }, 64 },
+    ::testing::Values(FailureCase { "no_command", { QStringLiteral("--all") }, 64 },
         FailureCase { "unknown_command", { QStringLiteral("frobnicate") }, 64 },
         FailureCase { "unknown_option",
             { QStringLiteral("history"), QStringLiteral("ab.test"), QStringLiteral("--bogus") }, 64 },
@@ -219,14 +377,24 @@ INSTANTIATE_TEST_SUITE_P(Statuses, CommandLineFailure,
         FailureCase { "history_with_record",
             { QStringLiteral("history"), QStringLiteral("ab.test"), QStringLiteral("--record") }, 64 },
         FailureCase { "query_of_no_domain", { QStringLiteral("query"), QStringLiteral("not a domain") }, 2 },
-        FailureCase { "batch_not_yet", { QStringLiteral("batch") }, 64 },
+        FailureCase {
+            "shard_zero", { QStringLiteral("batch"), QStringLiteral("--shard"), QStringLiteral("0/4") }, 64 },
+        FailureCase { "shard_past_count",
+            { QStringLiteral("batch"), QStringLiteral("--shard"), QStringLiteral("5/4") }, 64 },
+        FailureCase { "shard_no_fraction", { QStringLiteral("batch"), QStringLiteral("--shard=abc") }, 64 },
+        FailureCase { "shard_without_value", { QStringLiteral("batch"), QStringLiteral("--shard") }, 64 },
+        FailureCase { "batch_of_a_site", { QStringLiteral("batch"), QStringLiteral("ab.test") }, 64 },
+        FailureCase { "shard_elsewhere",
+            { QStringLiteral("query"), QStringLiteral("ab.test"), QStringLiteral("--shard"),
+                QStringLiteral("1/2") },
+            64 },
         FailureCase { "not_a_domain", { QStringLiteral("history"), QStringLiteral("not a domain") }, 2 },
         FailureCase {
             "path_out_of_the_folder", { QStringLiteral("history"), QStringLiteral("../website") }, 2 },
         FailureCase { "not_listed", { QStringLiteral("history"), QStringLiteral("ef.test") }, 2 },
         FailureCase {
             "unreadable_record_file", { QStringLiteral("history"), QStringLiteral("gh.test") }, 2 }),
-    [](const testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
 
 struct StatusCase {
     const char* name;
@@ -235,7 +403,7 @@ struct StatusCase {
     cli::ExitStatus status;
 };
 
-class LookupsStatus : public testing::TestWithParam<StatusCase> { };
+class LookupsStatus : public ::testing::TestWithParam<StatusCase> { };
 
 TEST_P(LookupsStatus, FollowsTheCountOfFailedLookups)
 {
@@ -243,11 +411,11 @@ TEST_P(LookupsStatus, FollowsTheCountOfFailedLookups)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, LookupsStatus,
-    testing::Values(StatusCase { "all_answered", 3, 0, cli::ExitStatus::Answered },
+    ::testing::Values(StatusCase { "all_answered", 3, 0, cli::ExitStatus::Answered },
         StatusCase { "nothing_asked", 0, 0, cli::ExitStatus::Answered },
         StatusCase { "some_failed", 2, 1, cli::ExitStatus::SomeFailed },
         StatusCase { "all_failed", 0, 3, cli::ExitStatus::Failed }),
-    [](const testing::TestParamInfo<StatusCase>& row) { return std::string(row.param.name); });
+    [](const ::testing::TestParamInfo<StatusCase>& row) { return std::string(row.param.name); });
 
 TEST(ExitStatus, CodesAreTheDocumentedOnes)
 {

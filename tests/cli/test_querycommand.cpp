@@ -5,8 +5,8 @@
 #include "data/failurenotes.h"
 #include "data/historycsv.h"
 #include "data/recordline.h"
+#include "scriptedengines.h"
 #include "support/enginepages.h"
-#include "support/scriptedserver.h"
 #include "text/textfile.h"
 
 #include <QDir>
@@ -22,6 +22,8 @@
 namespace {
 
 using namespace marovia;
+using marovia::testing::allLookups;
+using marovia::testing::jsonObjects;
 using marovia::testing::queryRunPage;
 using marovia::testing::Reply;
 using marovia::testing::Request;
@@ -29,57 +31,19 @@ using marovia::testing::ScriptedServer;
 
 const QDateTime kNoon(QDate(2026, 12, 21), QTime(12, 0, 0));
 
-class QueryCommand : public ::testing::Test {
+class QueryCommand : public marovia::testing::ScriptedEngines {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(base.isValid());
-        marovia::testing::sendQueryRunServicesTo(settings, server.hostPort());
-        failing(QSet<int>());
-        ASSERT_TRUE(QDir().mkpath(folder.recordFolderPath()));
+        ScriptedEngines::SetUp();
         text::saveLines(folder.sitesListPath(), { QStringLiteral("ab.test"), QStringLiteral("ef.test") });
-    }
-
-    // Each run's lookups (0 to 17) in the set answer "HTTP 404"; the others answer.
-    void failing(const QSet<int>& lookups)
-    {
-        server.setHandler([this, lookups](const Request&) {
-            const int index = int(server.requests().size() - 1) % 18;
-            return lookups.contains(index) ? Reply::status(404) : queryRunPage(index);
-        });
     }
 
     cli::QueryOutcome query(const QStringList& sites, cli::QueryFormat format, bool record = false)
     {
         return cli::runQuery(settings, folder, { sites, format, record }, [] { return kNoon; });
     }
-
-    QStringList recordLines(const QString& site) const
-    {
-        return marovia::testing::recordedLines(folder, site);
-    }
-
-    QTemporaryDir base;
-    ScriptedServer server;
-    Settings settings;
-    data::DataFolder folder { base.path() };
 };
-
-QList<QJsonObject> jsonObjects(const QByteArray& output)
-{
-    QList<QByteArray> lines = output.split('\n');
-    EXPECT_TRUE(lines.last().isEmpty()) << "every object ends its line";
-    lines.removeLast();
-    QList<QJsonObject> objects;
-    for (const QByteArray& line : lines) {
-        QJsonParseError error {};
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-        EXPECT_TRUE(document.isObject()) << line.toStdString();
-        objects << document.object();
-    }
-    return objects;
-}
 
 TEST_F(QueryCommand, JsonHoldsEveryValueByItsNameAndWritesNothing)
 {
@@ -144,14 +108,6 @@ TEST_P(QueryStatus, FollowsTheFailedLookupsAndSites)
     EXPECT_EQ(outcome.messages.size(), row.messages) << outcome.messages.join('|').toStdString();
     for (const QString& message : outcome.messages)
         EXPECT_FALSE(message.contains('\n'));
-}
-
-QSet<int> allLookups()
-{
-    QSet<int> lookups;
-    for (int n = 0; n < 18; ++n)
-        lookups << n;
-    return lookups;
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, QueryStatus,

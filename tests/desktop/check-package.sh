@@ -72,6 +72,14 @@ if readelf -d "$root/usr/bin/marovia" 2>/dev/null | grep -q 'libQt6Charts'; then
   fail "the executable links Qt Charts; only the chart module may"
 fi
 [ -f "$root/usr/share/marovia/installed" ] || fail "no installation marker usr/share/marovia/installed"
+# The batch's systemd user units, shipped off: nothing under a .wants folder.
+units=$root/usr/lib/systemd/user
+for unit in marovia-batch.service marovia-batch.timer; do
+  [ -f "$units/$unit" ] || fail "no systemd user unit usr/lib/systemd/user/$unit"
+done
+grep -qx 'ExecStart=/usr/bin/marovia batch --json' "$units/marovia-batch.service" 2>/dev/null \
+  || fail "marovia-batch.service does not run the installed program's batch"
+[ -z "$(find "$root" -path '*.wants*' 2>/dev/null)" ] || fail "a unit is enabled by the package"
 
 desktop=$root/usr/share/applications/marovia.desktop
 if [ ! -f "$desktop" ]; then

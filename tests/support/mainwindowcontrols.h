@@ -121,7 +121,7 @@ inline QSystemTrayIcon* bsTrayIcon(const TfrmMain& w)
 {
     return control<QSystemTrayIcon>(w, "bsTrayIcon");
 }
-// A tray menu item by its name, "N6" to "N13".
+// A tray menu item by its name, "N6" to "N14".
 inline QAction* trayItem(const TfrmMain& w, const char* name)
 {
     return control<QAction>(w, name);

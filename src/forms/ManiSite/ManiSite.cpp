@@ -3,6 +3,8 @@
 #include "common/accessibility.h"
 #include "common/errorbox.h"
 #include "mainFrm/mainFrm.h"
+#include "sitewatch/alerts.h"
+#include "sitewatch/sitewatch.h"
 #include "text/textfile.h"
 
 #include "ui_ManiSite.h"
@@ -67,6 +69,12 @@ void TfrmManiSite::buildForm()
         handler(context_.services, this, &TfrmManiSite::brnCancClick));
     connect(ui->btnQueryAll, &QPushButton::clicked, this,
         handler(context_.services, this, &TfrmManiSite::btnQueryAllClick));
+    addAlertsEntry(ui->MoUrl, [this] {
+        runReportingErrors(context_.services, [this] {
+            if (auto* owner = qobject_cast<TfrmMain*>(parentWidget()); owner && owner->siteWatch())
+                owner->siteWatch()->showAlertsDialog();
+        });
+    });
     if (!memoBeforeBuilt_.isNull())
         setMemoText(std::exchange(memoBeforeBuilt_, QString()));
     savedPlainText_ = ui->MoUrl->toPlainText();

@@ -3,6 +3,7 @@
 // the clock, where the daily schedule is kept and the services the windows ask of the
 // system. It lives as long as the program.
 
+#include "alerts/alertsettings.h"
 #include "common/appservices.h"
 #include "data/datafolder.h"
 #include "settings/settings.h"
@@ -21,6 +22,7 @@ struct AppContext {
     QString schedulePath = watch::ScheduleStore::defaultPath();
     watch::DailyScheduler::Intervals scheduleIntervals {};
     AppServices services {};
+    alerts::AlertServices alerts {};
 };
 
 } // namespace marovia::forms

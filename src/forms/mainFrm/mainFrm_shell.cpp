@@ -126,6 +126,8 @@ void TfrmMain::createTray()
     connect(tray_, &ProgramTray::scheduleChosen, this, handler(context_.services, this, &TfrmMain::N12Click));
     connect(tray_, &ProgramTray::lastSummaryChosen, this,
         [this] { runReportingErrors(context_.services, [this] { siteWatch_->showLastSummary(); }); });
+    connect(tray_, &ProgramTray::alertsChosen, this,
+        [this] { runReportingErrors(context_.services, [this] { siteWatch_->showAlertsDialog(); }); });
     connect(tray_, &ProgramTray::visitSiteChosen, this, handler(context_.services, this, &TfrmMain::N7Click));
     connect(tray_, &ProgramTray::aboutChosen, this, handler(context_.services, this, &TfrmMain::N8Click));
     connect(tray_, &ProgramTray::updateChosen, this, handler(context_.services, this, &TfrmMain::N9Click));

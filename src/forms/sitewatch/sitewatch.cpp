@@ -1,7 +1,9 @@
 #include "sitewatch/sitewatch.h"
 
+#include "alerts/movemessage.h"
 #include "common/errorbox.h"
 #include "mainFrm/mainFrm.h"
+#include "sitewatch/alerts.h"
 #include "sitewatch/batchsummary.h"
 #include "sitewatch/schedule.h"
 
@@ -28,6 +30,7 @@ SiteWatch::SiteWatch(const AppContext& context, TfrmMain* window, QSystemTrayIco
     , batch_(
           context.settings, context.dataFolder, [this](const QString& site) { return querySite(site); },
           [this](int place, int total, const QString& site) { showProgress(place, total, site); })
+    , alertSettings_(context.alerts.settingsPath)
 {
     connect(tray_, &QSystemTrayIcon::messageClicked, this,
         [this] { runReportingErrors(context_.services, [this] { openHistoryAtFirstMove(); }); });
@@ -43,6 +46,20 @@ TfrmSchedule* SiteWatch::scheduleDialog()
     return scheduleDialog_;
 }
 
+TfrmAlerts* SiteWatch::alertsDialog()
+{
+    if (!alertsDialog_) {
+        const alerts::SendOptions& sending = context_.alerts.sending;
+        alertsDialog_ = new TfrmAlerts(
+            context_.services, *context_.alerts.keyring, alertSettings_,
+            [&sending](const alerts::Webhook& webhook, const alerts::AlertContent& content) {
+                return alerts::sendAlert(webhook, content, sending);
+            },
+            window_);
+    }
+    return alertsDialog_;
+}
+
 TfrmBatchSummary* SiteWatch::summaryWindow()
 {
     if (!summaryWindow_)
@@ -53,7 +70,7 @@ TfrmBatchSummary* SiteWatch::summaryWindow()
 
 bool SiteWatch::isBusy() const
 {
-    return batch_.isRunning() || window_->isQueryRunning();
+    return batch_.isRunning() || sendingAlert_ || window_->isQueryRunning();
 }
 
 void SiteWatch::queryAllSites()
@@ -69,8 +86,31 @@ void SiteWatch::queryAllSites()
     const auto unlock = qScopeGuard([this] { showBatchLock(false); });
     summary_ = batch_.run(watch::planBatch(window_->siteBoxList()));
     batchRan_ = true;
-    if (!quitting_)
-        showSummary();
+    alert_.reset();
+    if (quitting_)
+        return;
+    sendAlert();
+    showSummary();
+}
+
+// The keyring is asked only when something moved and the alerts were set up.
+void SiteWatch::sendAlert()
+{
+    if (summary_.moved.isEmpty() || !alertSettings_.isKept())
+        return;
+    // The keyring and the send wait with the windows working: no batch starts meanwhile.
+    sendingAlert_ = true;
+    const auto sent = qScopeGuard([this] { sendingAlert_ = false; });
+    const alerts::AlertTarget target = alerts::keyringTarget(alertSettings_.load(), *context_.alerts.keyring);
+    alert_ = alerts::alertBatchMoves(target, alerts::batchMoves(summary_), context_.alerts.sending);
+}
+
+QString SiteWatch::summaryText() const
+{
+    QString text = watch::summaryText(summary_);
+    if (const QString line = alerts::outcomeLine(alert_); !line.isEmpty())
+        text += QLatin1Char('\n') + line;
+    return text;
 }
 
 void SiteWatch::quit()
@@ -127,7 +167,7 @@ void SiteWatch::showBatchLock(bool locked)
 
 void SiteWatch::showSummary()
 {
-    const QString text = watch::summaryText(summary_);
+    const QString text = summaryText();
     if (window_->hasTray())
         tray_->showMessage(QStringLiteral("查询全部站点"), text, QSystemTrayIcon::Information);
     else
@@ -136,8 +176,7 @@ void SiteWatch::showSummary()
 
 void SiteWatch::showLastSummary()
 {
-    summaryWindow()->showSummary(
-        batchRan_ ? watch::summaryText(summary_) : QStringLiteral("还没有批量查询。"));
+    summaryWindow()->showSummary(batchRan_ ? summaryText() : QStringLiteral("还没有批量查询。"));
 }
 
 void SiteWatch::openHistoryAtFirstMove()
@@ -148,6 +187,11 @@ void SiteWatch::openHistoryAtFirstMove()
 void SiteWatch::showScheduleDialog()
 {
     bringToFront(scheduleDialog());
+}
+
+void SiteWatch::showAlertsDialog()
+{
+    bringToFront(alertsDialog());
 }
 
 } // namespace marovia::forms
