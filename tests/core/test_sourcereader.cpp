@@ -454,6 +454,20 @@ TEST(SourceOverride, NullClearsAnOptionalValue)
     EXPECT_EQ(reading.set.find(QStringLiteral("BingSiteCount"))->request.readTimeoutMs, 100);
 }
 
+// As a Windows editor saves it.
+TEST(SourceOverride, AFileStartingWithAByteOrderMarkReads)
+{
+    const SourceReading reading = overrideSources(*describedSources(),
+        "\xEF\xBB\xBF{\"format\": 1, \"lookups\": {\"YahooSiteCount\": {\"retired\": true},\n\"x\": 1}}",
+        QStringLiteral("sources.json"));
+    EXPECT_EQ(reading.errors, QStringList { u"sources.json 第 2 行：lookups.x：未知的查询"_qs });
+    const SourceReading good = overrideSources(*describedSources(),
+        "\xEF\xBB\xBF{\"format\": 1, \"lookups\": {\"YahooSiteCount\": {\"retired\": true}}}",
+        QStringLiteral("sources.json"));
+    EXPECT_TRUE(good.ok());
+    EXPECT_TRUE(good.set.find(QStringLiteral("YahooSiteCount"))->retired);
+}
+
 TEST(SourceOverride, AnEmptyFileChangesNothing)
 {
     const SourceReading reading

@@ -219,6 +219,9 @@ Scanner::Next Scanner::afterValue(QString& valuePath)
 
 JsonPositions Scanner::run()
 {
+    // The parser takes a leading byte-order mark as blank; so does the walk.
+    if (text_.startsWith("\xEF\xBB\xBF"))
+        at_ = 3;
     QString valuePath;
     Next next = Next::Value;
     while (at_ < text_.size()) {
