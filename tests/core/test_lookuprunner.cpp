@@ -1,6 +1,8 @@
 // One lookup run from its definition against a scripted engine on loopback: what goes out,
 // how the answer is read, its verdicts, the engine's suspension, retired lookups, kept answers.
 
+#include "lookups/countqueries.h"
+#include "lookups/ranklookups.h"
 #include "lookups/sources/builtinsources.h"
 #include "lookups/sources/lookuprunner.h"
 #include "lookups/sources/sourcereader.h"
@@ -265,6 +267,26 @@ TEST_F(LookupRunnerTest, TheSettingsSetIsTheOneAskedById)
                   QStringLiteral("ab.test"))
                   .value,
         QStringLiteral("77"));
+}
+
+// The program's entry points run the settings' set, the described one when it names none.
+TEST_F(LookupRunnerTest, TheEntryPointsRunTheSettingsSet)
+{
+    settings.makerHost = server.hostPort();
+    const SourceReading reading = overrideSources(*describedSources(),
+        R"({"format": 1, "lookups": {"BingLinkCount": {"scrape": {"opening": "<i>", "closing": "</i>", "clean": ["<i>", "</i>"]}},
+            "GetPageRank": {"retired": true}}})",
+        QStringLiteral("t.json"));
+    ASSERT_TRUE(reading.ok());
+    settings.sources = std::make_shared<const SourceSet>(reading.set);
+    server.enqueue(Reply::ok("<i>41</i>", "text/html; charset=utf-8"));
+    EXPECT_EQ(BingLinkCount(settings, QStringLiteral("ab.test"), [] {}), QStringLiteral("41"));
+    EXPECT_TRUE(pageRankOutcome(settings, QStringLiteral("ab.test")).retired);
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    settings.sources.reset();
+    server.enqueue(Reply::ok(u"条结果，共 41 条"_qs.toUtf8(), "text/html; charset=utf-8"));
+    EXPECT_EQ(BingLinkCount(settings, QStringLiteral("ab.test"), [] {}), QStringLiteral("41"));
 }
 
 } // namespace
