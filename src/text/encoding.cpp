@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
+
 namespace marovia::text {
 namespace {
 
@@ -46,7 +48,27 @@ QByteArray encode(QStringView text, QStringConverter::Encoding encoding)
 
 QString decodeCodePage(QByteArrayView bytes)
 {
-    return platform::decodeAnsiCodePage(bytes);
+    // Below 0x80 the code page is ASCII, and such a byte always ends a character (alone, or
+    // as the trail of a two-byte one): a run of them that starts where a character starts is
+    // copied as it is, and only the rest goes to the converter, up to and with the first
+    // byte below 0x80 after it. 0x80 is the converter's: a lead byte, or the euro sign.
+    const auto plain = [](char c) { return static_cast<uchar>(c) < 0x80; };
+    const auto end = bytes.end();
+    auto at = std::find_if_not(bytes.begin(), end, plain);
+    if (at == end)
+        return QString::fromLatin1(bytes);
+    QString text;
+    text.reserve(bytes.size());
+    text.append(QLatin1String(bytes.begin(), at));
+    while (at != end) {
+        auto rest = std::find_if(at, end, plain);
+        if (rest != end)
+            ++rest;
+        text.append(platform::decodeAnsiCodePage(QByteArrayView(at, rest)));
+        at = std::find_if_not(rest, end, plain);
+        text.append(QLatin1String(rest, at));
+    }
+    return text;
 }
 
 QByteArray encodeCodePage(QStringView text)
