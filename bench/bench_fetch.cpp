@@ -30,7 +30,7 @@ namespace {
 constexpr int kPlainFetches = 18;
 constexpr int kPlainPageBytes = 16 * 1024;
 // Each side of a plain repetition runs its eighteen fetches this often, the sides in turns.
-constexpr int kPlainRounds = 5;
+constexpr int kPlainRounds = 10;
 constexpr int kHttpsFetchCount = 10;
 constexpr int kHttpsPageBytes = 4096;
 const QString kTarget = QStringLiteral("/page");
@@ -151,23 +151,15 @@ void plainFetches(benchmark::State& state)
     }
     CurlClient curl;
     const std::string url = urlOf("http", server.port());
-    const auto rounds = [](auto side) {
-        return [side] {
-            bool answered = true;
-            for (int round = 0; round < kPlainRounds; ++round)
-                answered = side() && answered;
-            return answered;
-        };
-    };
     runPaired(state,
-        { { kSubjectMs, rounds([&] { return fetches(kPlainFetches, server.hostPort(), kPlainPageBytes); }) },
-            { kCurlMs, rounds([&] {
-                 return curlGets(kPlainFetches, url, kPlainPageBytes,
-                     [&](const std::string& u, std::string& body) { return curl.get(u, body); });
-             }) },
-            { kBareMs,
-                rounds([&] { return bareGets(kPlainFetches, false, server.port(), kPlainPageBytes); }) } },
-        "a fetch of the plain page failed");
+        { { kSubjectMs, [&] { return fetches(kPlainFetches, server.hostPort(), kPlainPageBytes); } },
+            { kCurlMs,
+                [&] {
+                    return curlGets(kPlainFetches, url, kPlainPageBytes,
+                        [&](const std::string& u, std::string& body) { return curl.get(u, body); });
+                } },
+            { kBareMs, [&] { return bareGets(kPlainFetches, false, server.port(), kPlainPageBytes); } } },
+        "a fetch of the plain page failed", kPlainRounds);
 }
 
 // A private copy of the system's CA bundle with the test CA added, for libcurl.

@@ -71,7 +71,7 @@ void clientInstructions(benchmark::State& state)
         QProcess client;
         client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         client.start(valgrind,
-            { QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"),
+            { QStringLiteral("--tool=callgrind"), QStringLiteral("-q"), QStringLiteral("--instr-atstart=no"),
                 QStringLiteral("--callgrind-out-file=") + output,
                 QCoreApplication::applicationDirPath() + QStringLiteral("/marovia_bench_client"),
                 server.hostPort() });

@@ -38,7 +38,8 @@ Two kinds of figure share one run, their repetitions interleaved in random order
 Benchmark's random interleaving).
 
 **Paired figures** (the fetch, query run, https and batch rows): every repetition runs each
-side once, back to back, starting with another side each time, so that the sides of one
+side once (the plain fetches in ten rounds), back to back, starting with another side each
+time, so that the sides of one
 repetition meet the machine in the same state; the figure is the median of the repetitions'
 ratios (subject / baseline) with its interquartile range, over 60 repetitions, never the
 fastest repetition. The measured and baseline columns are the medians of each side. The
@@ -50,7 +51,8 @@ start-up pairs), each side's least disturbed repetition compared (noise on a bus
 only ever adds time); start-up is the median of pairs' ratios, memory the medians.
 
 - **Plain HTTP**: 18 `net::fetchBytes` of a 16 KB page (`Content-Length`, then the server
-  closes), each on a fresh connection, five rounds per side and repetition. Baselines: libcurl
+  closes), each on a fresh connection; a repetition is ten rounds, each round the three sides
+  one after another (from another side each time), each side's time the sum. Baselines: libcurl
   with one easy handle, `CURLOPT_FRESH_CONNECT` and `CURLOPT_FORBID_REUSE`, sending the same
   request lines; and a bare `QTcpSocket` per fetch that writes the same request once connected
   and reads until the length, waiting in the same nested `processEvents(WaitForMoreEvents)`.

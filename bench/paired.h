@@ -1,6 +1,6 @@
 #pragma once
-// Paired measurements: in each repetition every side of a figure runs once, back to back,
-// each repetition starting with another side, so that each ratio compares sides that met
+// Paired measurements: in each repetition every side of a figure runs in turns, back to
+// back, each round starting with another side, so that each ratio compares sides that met
 // the machine in the same state. The report takes the median of the ratios.
 
 #include <benchmark/benchmark.h>
@@ -30,27 +30,34 @@ struct Side {
     std::function<bool()> run; // false when it did not get every answer
 };
 
-// Runs every side once per iteration, in turns from another side each time, and reports
-// each side's time; on a failed side, skips the repetition with the error.
-inline void runPaired(benchmark::State& state, const std::vector<Side>& sides, const char* error)
+// Runs every side `rounds` times per iteration, one side after another in each round and
+// each round from another side, and reports each side's total time; on a failed side, skips
+// the repetition with the error.
+inline void runPaired(
+    benchmark::State& state, const std::vector<Side>& sides, const char* error, int rounds = 1)
 {
     static std::size_t turn = 0;
     for (auto _ : state) {
-        double totalMs = 0;
-        const std::size_t first = turn++ % sides.size();
-        for (std::size_t i = 0; i < sides.size(); ++i) {
-            const Side& side = sides[(first + i) % sides.size()];
-            const auto started = std::chrono::steady_clock::now();
-            const bool answered = side.run();
-            const double ms
-                = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                      .count();
-            if (!answered) {
-                state.SkipWithError(error);
-                return;
+        std::vector<double> sideMs(sides.size(), 0.0);
+        for (int round = 0; round < rounds; ++round) {
+            const std::size_t first = turn++ % sides.size();
+            for (std::size_t i = 0; i < sides.size(); ++i) {
+                const std::size_t at = (first + i) % sides.size();
+                const auto started = std::chrono::steady_clock::now();
+                const bool answered = sides[at].run();
+                sideMs[at]
+                    += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                           .count();
+                if (!answered) {
+                    state.SkipWithError(error);
+                    return;
+                }
             }
-            state.counters[side.counter] = ms;
-            totalMs += ms;
+        }
+        double totalMs = 0;
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            state.counters[sides[i].counter] = sideMs[i];
+            totalMs += sideMs[i];
         }
         state.SetIterationTime(totalMs / 1e3);
     }
