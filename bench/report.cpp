@@ -496,13 +496,21 @@ QString loadAtTheEnd(const QString& machineAtTheStart)
     const QString start
         = at < 0 ? QString() : machineAtTheStart.mid(at + startLine.size()).section(QLatin1Char('\n'), 0, 0);
     const double cpus = std::thread::hardware_concurrency();
-    const bool busy = start.section(QLatin1Char(' '), 0, 0).toDouble() > cpus / 2
-        || load.section(QLatin1Char(' '), 0, 0).toDouble() > cpus / 2;
-    return QStringLiteral("- Load average at the end (1, 5, 15 min): %1\n").arg(load)
-        + (busy ? QStringLiteral("- The machine was shared and busy while measured (a load above half its "
-                                 "logical CPUs): the ratios carry that noise, which the interquartile ranges "
-                                 "show\n")
-                : QString());
+    const double loadAtStart = start.section(QLatin1Char(' '), 0, 0).toDouble();
+    const double loadAtEnd = load.section(QLatin1Char(' '), 0, 0).toDouble();
+    const double most = std::max(loadAtStart, loadAtEnd);
+    QString text = QStringLiteral("- Load average at the end (1, 5, 15 min): %1\n").arg(load);
+    // The run itself keeps about two CPUs busy: more is other work.
+    if (most > 2) {
+        text += QStringLiteral("- The machine was shared with other work while measured%1 (a 1-minute load "
+                               "of %2 at the start and %3 at the end on %4 logical CPUs): the ratios carry "
+                               "that noise, which their interquartile ranges show\n")
+                    .arg(most > cpus / 2 ? QStringLiteral(" and busy") : QString())
+                    .arg(loadAtStart, 0, 'f', 2)
+                    .arg(loadAtEnd, 0, 'f', 2)
+                    .arg(cpus, 0, 'f', 0);
+    }
+    return text;
 }
 
 } // namespace marovia::bench

@@ -84,8 +84,8 @@ QString figureTable(const std::vector<Figure>& figures);
 // CPU, cores, memory, OS, compiler and library versions, as a Markdown list.
 QString machineDescription(const QString& childPlatform);
 
-// The load average now, and whether the machine was busy: the load at the start or now
-// above half its logical CPUs. As a Markdown list.
+// The load average now, and whether other work shared the machine (a load above two at
+// the start or now) or kept it busy (above half its logical CPUs). As a Markdown list.
 QString loadAtTheEnd(const QString& machineAtTheStart);
 
 } // namespace marovia::bench
