@@ -1,100 +1,65 @@
-// "查询全部站点" of the real main window over 100 listed sites, the pause at zero,
-// against a local server that answers at once; the baseline is the same hundred query
-// runs started one after another, as if typed, in the same window.
+// A batch over 100 listed sites outside any window, the pause at zero, each site a query
+// run of its own, against the same hundred query runs one after another; the server in a
+// process of its own answering at once.
 
 #include "benchpages.h"
+#include "benchrun.h"
+#include "paired.h"
 #include "report.h"
+#include "serverprocess.h"
 
-#include "common/appcontext.h"
-#include "common/errorbox.h"
-#include "mainFrm/mainFrm.h"
-#include "sitewatch/sitewatch.h"
-#include "text/textfile.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
+#include "run/queryrun.h"
+#include "watch/batchplan.h"
+#include "watch/batchrun.h"
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace marovia::bench {
 namespace {
 
-using testing::ScriptedServer;
-
-// A window with the hundred sites listed, every host on a server of this thread.
-class BatchSurroundings {
-public:
-    BatchSurroundings()
-        : sites_(batchSites())
-    {
-        server_.setHandler(pageHandler(batchPages(sites_)));
-        Settings settings = settingsAt(server_.hostPort());
-        settings.batchPauseMinMs = settings.batchPauseMaxMs = 0;
-        context_ = std::make_unique<forms::AppContext>(
-            forms::AppContext { settings, data::DataFolder(base_.path()) });
-        context_->schedulePath = base_.filePath(QStringLiteral("schedule.ini"));
-        QDir().mkpath(context_->dataFolder.recordFolderPath());
-        text::saveText(context_->dataFolder.sitesListPath(),
-            sites_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-        context_->services.showMessage = [this](forms::MessageKind, const QString& text) { errors_ << text; };
-        window_ = std::make_unique<forms::TfrmMain>(*context_);
-        window_->show();
-        QCoreApplication::processEvents();
-    }
-
-    forms::TfrmMain& window() { return *window_; }
-    const QStringList& sites() const { return sites_; }
-    std::size_t requests() const { return server_.requests().size(); }
-    QString error() const { return errors_.value(0); }
-
-private:
-    QStringList sites_;
-    QTemporaryDir base_;
-    ScriptedServer server_;
-    std::unique_ptr<forms::AppContext> context_;
-    QStringList errors_;
-    std::unique_ptr<forms::TfrmMain> window_;
-};
-
-void batchOfSites(benchmark::State& state)
+bool batchOfSites(const RunFolder& folder)
 {
-    BatchSurroundings surroundings;
-    for (auto _ : state)
-        surroundings.window().N11Click();
-    const auto& summary = surroundings.window().siteWatch()->lastSummary();
-    if (!surroundings.error().isEmpty())
-        state.SkipWithError(qPrintable(surroundings.error()));
-    else if (summary.ran.size() != kBatchSiteCount
-        || surroundings.requests() != 18 * kBatchSiteCount * std::size_t(state.iterations()))
-        state.SkipWithError("the batch did not run every site");
+    watch::BatchRun batch(
+        folder.settings(), folder.folder(),
+        [&folder](const QString& site) {
+            run::QueryRun queryRun(folder.settings(), folder.folder(), site, folder.listed(),
+                [] { return QDateTime::currentDateTime(); });
+            run::QueryRunSink unseen;
+            const run::QueryRunEnd end = queryRun.run(unseen);
+            return watch::SiteRun { end == run::QueryRunEnd::Finished || end == run::QueryRunEnd::AllFailed,
+                queryRun.recorded(), end == run::QueryRunEnd::AllFailed };
+        },
+        [](int, int, const QString&) {});
+    const watch::BatchSummary summary = batch.run(watch::planBatch(folder.listed()));
+    return summary.ran.size() == folder.listed().size() && summary.allFailed.isEmpty();
 }
 
-// The same hundred runs, each as if typed, one after another: a batch's iteration and this
-// one take as long, so that noise on a busy machine meets both alike.
-void typedRunsInTheBatchWindow(benchmark::State& state)
+void batchPairs(benchmark::State& state)
 {
-    BatchSurroundings surroundings;
-    for (auto _ : state) {
-        for (const QString& site : surroundings.sites())
-            surroundings.window().querySite(site);
+    const ServerProcess& server
+        = sharedServer({ QStringLiteral("pages"), QStringLiteral("--sites=%1").arg(kBatchSiteCount) });
+    if (!server.isListening()) {
+        state.SkipWithError("the server did not start");
+        return;
     }
-    if (!surroundings.error().isEmpty())
-        state.SkipWithError(qPrintable(surroundings.error()));
-    else if (surroundings.requests() != 18 * kBatchSiteCount * std::size_t(state.iterations()))
-        state.SkipWithError("the query runs did not get every answer");
+    const RunFolder folder(server.hostPort(), batchSites());
+    runPaired(state,
+        { { kSubjectMs, [&] { return batchOfSites(folder); } },
+            { kBareMs,
+                [&] {
+                    bool answered = true;
+                    for (const QString& site : folder.listed())
+                        answered = folder.runSite(site) && answered;
+                    return answered;
+                } } },
+        "the batch did not run every site");
 }
 
 } // namespace
 
 void registerBatchBenchmarks()
 {
-    benchmark::RegisterBenchmark(kBatch, batchOfSites)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(kBatchSingleRun, typedRunsInTheBatchWindow)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    registerPaired(kBatchPairs, batchPairs);
 }
 
 } // namespace marovia::bench

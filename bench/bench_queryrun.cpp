@@ -1,99 +1,112 @@
-// A whole query run of the real main window against a local server that answers at
-// once, from the click to the record line, against the same eighteen requests sent one
-// after another by a bare libcurl loop.
+// The query run of one site outside any window (the eighteen requests, decoding, scraping
+// and the record line), its server in a process of its own answering each request after a
+// delay, as engines do: against the limit, eighteen times the delay, and against a libcurl
+// loop of the same eighteen requests to the same server. And the instructions the client
+// spends on one run, counted by callgrind.
 
 #include "benchpages.h"
+#include "benchrun.h"
 #include "curlget.h"
+#include "paired.h"
 #include "report.h"
+#include "serverprocess.h"
 
-#include "common/appcontext.h"
-#include "common/errorbox.h"
-#include "mainFrm/mainFrm.h"
-#include "support/mainwindowcontrols.h"
-#include "text/textfile.h"
-
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QPushButton>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <string>
+#include <vector>
 
 namespace marovia::bench {
 namespace {
 
-using testing::ScriptedServer;
-using testing::ThreadedScriptedServer;
+constexpr int kRunRequests = 18;
+constexpr int kCallgrindWaitMs = 600'000;
 
-void queryRun(benchmark::State& state)
+void delayedQueryRun(benchmark::State& state, int delayMs)
 {
-    // Served on this thread while each fetch waits.
-    ScriptedServer server;
-    server.setHandler(pageHandler(queryRunPages(QString::fromLatin1(kBenchSite))));
-
-    // A listed site, so that every run appends its record line.
-    QTemporaryDir base;
-    forms::AppContext context { settingsAt(server.hostPort()), data::DataFolder(base.path()) };
-    QDir().mkpath(context.dataFolder.recordFolderPath());
-    text::saveText(
-        context.dataFolder.sitesListPath(), QString::fromLatin1(kBenchSite) + QStringLiteral("\r\n"));
-
-    QStringList errors;
-    context.services.showMessage = [&errors](forms::MessageKind, const QString& text) { errors << text; };
-    forms::TfrmMain window(context);
-    window.show();
-    QCoreApplication::processEvents();
-    txtUrl(window)->setEditText(QString::fromLatin1(kBenchSite));
-    QPushButton* const query = btnQure(window);
-
-    for (auto _ : state)
-        query->click();
-
-    const QStringList lines
-        = text::readLines(context.dataFolder.recordFilePath(QString::fromLatin1(kBenchSite)));
-    if (!errors.isEmpty())
-        state.SkipWithError(qPrintable(errors.front()));
-    else if (lines.size() != qsizetype(state.iterations())
-        || StringGD(window)->Cells(1, 1) != QLatin1String("1000")
-        || server.requests().size() != 18 * std::size_t(state.iterations()))
-        state.SkipWithError("the query run did not get every answer");
-}
-
-void bareCurlLoop(benchmark::State& state)
-{
-    const QueryRunPages pages = queryRunPages(QString::fromLatin1(kBenchSite));
-    ThreadedScriptedServer server;
-    server.setHandler(pageHandler(pages));
-    std::vector<std::string> urls;
-    for (const QByteArray& target : pages.targets)
-        urls.push_back(("http://" + server.hostPort().toUtf8() + target).toStdString());
-
-    if (!curlReady()) {
-        state.SkipWithError("libcurl could not be initialised");
+    const ServerProcess& server
+        = sharedServer({ QStringLiteral("pages"), QStringLiteral("--delay=%1").arg(delayMs) });
+    if (!server.isListening() || !curlReady()) {
+        state.SkipWithError("the server or libcurl did not start");
         return;
     }
-    std::string body;
-    bool allAnswered = true;
-    for (auto _ : state) {
-        for (const std::string& url : urls) {
-            if (curlGet(url, body) != 200)
-                allAnswered = false;
-            benchmark::DoNotOptimize(body.data());
-        }
+    const QString site = QString::fromLatin1(kBenchSite);
+    const RunFolder folder(server.hostPort(), { site });
+    std::vector<std::string> urls;
+    for (const QByteArray& target : queryRunPages(site).targets)
+        urls.push_back(("http://" + server.hostPort().toUtf8() + target).toStdString());
+    CurlClient curl;
+    runPaired(state,
+        { { kSubjectMs, [&] { return folder.runSite(site); } },
+            { kCurlMs,
+                [&] {
+                    std::string body;
+                    bool answered = true;
+                    for (const std::string& url : urls)
+                        answered = curl.get(url, body) == 200 && answered;
+                    return answered;
+                } } },
+        "the query run did not get every answer");
+    state.counters[kLimitMs] = kRunRequests * delayMs;
+}
+
+// Runs marovia_bench_client under callgrind: the instructions of its second query run.
+void clientInstructions(benchmark::State& state)
+{
+    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+    if (valgrind.isEmpty()) {
+        state.SkipWithError("valgrind is not installed");
+        return;
     }
-    if (!allAnswered)
-        state.SkipWithError("the local server did not answer every request");
+    const ServerProcess& server = sharedServer({ QStringLiteral("pages") });
+    QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("callgrind.out"));
+    double instructions = 0;
+    for (auto _ : state) {
+        QProcess client;
+        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        client.start(valgrind,
+            { QStringLiteral("--tool=callgrind"), QStringLiteral("-q"), QStringLiteral("--instr-atstart=no"),
+                QStringLiteral("--callgrind-out-file=") + output,
+                QCoreApplication::applicationDirPath() + QStringLiteral("/marovia_bench_client"),
+                server.hostPort() });
+        if (!client.waitForFinished(kCallgrindWaitMs) || client.exitCode() != 0) {
+            client.kill();
+            state.SkipWithError("the client under callgrind did not finish its runs");
+            return;
+        }
+        QFile counts(output);
+        const QByteArray text = counts.open(QIODevice::ReadOnly) ? counts.readAll() : QByteArray();
+        const QRegularExpressionMatch total
+            = QRegularExpression(QStringLiteral("^totals: (\\d+)"), QRegularExpression::MultilineOption)
+                  .match(QString::fromLatin1(text));
+        if (!total.hasMatch()) {
+            state.SkipWithError("callgrind wrote no total");
+            return;
+        }
+        instructions = total.captured(1).toDouble();
+        state.SetIterationTime(1e-3);
+    }
+    state.counters[kInstructions] = instructions;
 }
 
 } // namespace
 
 void registerQueryRunBenchmarks()
 {
-    benchmark::RegisterBenchmark(kQueryRun, queryRun)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(kCurlLoop, bareCurlLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const int delayMs : { 20, 100 })
+        registerPaired(std::string(kDelayedRunPairs) + std::to_string(delayMs),
+            [delayMs](benchmark::State& state) { delayedQueryRun(state, delayMs); });
+    benchmark::RegisterBenchmark(kClientInstructions, clientInstructions)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace marovia::bench

@@ -2,6 +2,7 @@
 // order, prints one table and, with --report=<file>, writes it with the machine it ran on.
 
 #include "report.h"
+#include "serverprocess.h"
 
 #include "common/skin.h"
 
@@ -18,12 +19,12 @@
 #include <vector>
 
 namespace marovia::bench {
+void registerFetchBenchmarks();
 void registerQueryRunBenchmarks();
 void registerEventLoopBenchmarks();
 void registerTextBenchmarks();
 void registerProcessBenchmarks();
 void registerBatchBenchmarks();
-void registerHttpsBenchmarks();
 void registerHistoryBenchmarks();
 } // namespace marovia::bench
 
@@ -33,25 +34,46 @@ namespace {
 
 const char kMethod[] = R"(## How each figure is measured
 
-Every benchmark runs in ten repetitions (six for the 2 s waits, thirty start-up pairs), and
-the repetitions of all benchmarks run interleaved in random order (Google Benchmark's random
-interleaving), so that a noisy spell hits subject and baseline alike. A time figure compares
-the least disturbed repetition of each side: on a busy machine noise only ever adds time,
-while a cost of the code shows in every repetition. Start-up is the exception: a process
-start depends on the state of the whole machine, which on a shared machine drifts within
-seconds, so that the least disturbed starts of the two sides came from different states and
-their ratio swung from run to run (1.22 to 1.61 for the same build). The two programs are
-started in pairs, back to back, and the figure is the median of the pairs' ratios; the
-measured and baseline columns are the medians of each side. Resident memory compares the
-medians.
+Two kinds of figure share one run, their repetitions interleaved in random order (Google
+Benchmark's random interleaving).
 
-- **Query run**: the real `TfrmMain` on the offscreen platform, shown, its site box holding a
-  listed site; one iteration is `btnQure->click()`, which returns once the record line is
-  appended (fourteen counts, four ranks, the record line, the grid and rank repaints). A
-  `ScriptedServer` on the same thread answers at once, served while each fetch waits; each
-  count, Sogou and ChinaRank answer carries 16 KB of result markup before its markers.
-  Baseline: the same eighteen requests to a `ThreadedScriptedServer` with the same answers,
-  one `curl_easy_perform` each on a fresh easy handle.
+**Paired figures** (the fetch, query run, https and batch rows): every repetition runs each
+side once (the plain fetches in ten rounds), back to back, starting with another side each
+time, so that the sides of one
+repetition meet the machine in the same state; the figure is the median of the repetitions'
+ratios (subject / baseline) with its interquartile range, over 60 repetitions, never the
+fastest repetition. The measured and baseline columns are the medians of each side. The
+scripted server (`marovia_bench_server`, the tests' `ScriptedServer`) runs in a process of
+its own for every side, started once per kind of server and kept for the whole run.
+
+**The other rows** stand as they were: ten repetitions (six for the 2 s waits, thirty
+start-up pairs), each side's least disturbed repetition compared (noise on a busy machine
+only ever adds time); start-up is the median of pairs' ratios, memory the medians.
+
+- **Plain HTTP**: 18 `net::fetchBytes` of a 16 KB page (`Content-Length`, then the server
+  closes), each on a fresh connection; a repetition is ten rounds, each round the three sides
+  one after another (from another side each time), each side's time the sum. Baselines: libcurl
+  with one easy handle, `CURLOPT_FRESH_CONNECT` and `CURLOPT_FORBID_REUSE`, sending the same
+  request lines; and a bare `QTcpSocket` per fetch that writes the same request once connected
+  and reads until the length, waiting in the same nested `processEvents(WaitForMoreEvents)`.
+- **Query run**: `run::QueryRun` of a listed site outside any window (the eighteen requests,
+  decoding, scraping, the record line appended; nothing shown), the server answering each
+  request after 20 ms or 100 ms. Baselines: the limit, 18 × the delay; and the libcurl loop of
+  the same eighteen requests (one handle, fresh connections) to the same server.
+- **Client-side instructions**: `marovia_bench_client` runs the query run of the listed site
+  twice against the server (answering at once) under `valgrind --tool=callgrind
+  --instr-atstart=no`; only the second run is instrumented (the first loads what a process
+  loads once: the code page's converter, the first name lookup). The server's process is not
+  counted. Three repetitions; instruction counts hardly vary with the load.
+- **HTTPS**: ten `net::fetchBytes` of a 4 KB page over TLS, each a fresh connection and a
+  full handshake, trusting the system CA store with the test CA added in a private copy (the
+  default configuration's CA list plus tests/support/certs/ca.pem, as the tests trust it).
+  Baselines: a bare `QSslSocket` per fetch with the same configuration (TLS 1.2 or later, peer
+  verified), writing the request once encrypted; libcurl's best full handshake: one easy
+  handle, fresh connections, no TLS session cache, `CURLOPT_CAPATH` a private copy of the
+  system's hashed CA folder with the test CA linked in (OpenSSL reads the one issuer it needs);
+  and beside it libcurl's default: a fresh easy handle per fetch with `CURLOPT_CAINFO` a
+  private copy of the system bundle plus the test CA, which libcurl parses for every handle.
 - **Longest UI pause**: the largest gap between two firings of a 1 ms precise `QTimer` while
   `net::fetchPage` waits out its 2 s read time-out on a server that never answers. Baseline:
   the same timer while a `QEventLoop` runs for 2 s with no fetch.
@@ -62,13 +84,10 @@ medians.
   20,000-character texts (one letter repeated, "a." repeated, "a-" repeated, labels ending in a
   top label with a digit, labels with underscores and hyphens ending in "-a"); the worst is
   reported. Baseline: a 20-character valid name.
-- **Decode**: `text::decodeCodePage` of the same 8 MB page (on Linux glibc's iconv itself, with
-  the cases it refuses filled in as Windows' code page 936 reads them). Baseline: glibc `iconv`
-  from CP936 to UTF-16LE into a buffer of the same size, converter opened once.
-- **HTTPS**: ten `net::fetchBytes` of a 4 KB page from a `ThreadedScriptedServer` speaking
-  TLS with the test certificate (tests/support/certs), each a fresh connection and a full
-  handshake, the test CA trusted. Baseline: the same ten by `curl_easy_perform` on fresh easy
-  handles, TLS 1.2 or later, `CURLOPT_CAINFO` the same CA.
+- **Decode**: `text::decodeCodePage` of the same 8 MB page (runs of bytes below 0x80 copied
+  directly, the rest through glibc's iconv, with the cases it refuses filled in as Windows'
+  code page 936 reads them). Baseline: glibc `iconv` from CP936 to UTF-16LE into a buffer of
+  the same size, converter opened once.
 - **Start-up**: `marovia_bench_launcher`, which builds the application, the skin and the seven
   windows exactly as `src/app/main.cpp` does (the side windows build their controls when first
   shown), with every host (the IP service's included) on a
@@ -86,11 +105,10 @@ medians.
   draws the chart. Baseline: the same with the table tab shown, so the repaint draws the grid.
 - **Resident memory**: VmRSS of the launcher 300 ms after one query run of the listed site.
   Baseline: VmRSS of the bare program 300 ms after its window is shown.
-- **Batch**: the real `TfrmMain` as for the query run, 100 listed sites ("s000.test" to
-  "s099.test"), the pause between sites at zero; one iteration is `N11Click()` ("查询全部站点"),
-  which returns once the hundredth record line is appended. Baseline: the same hundred sites
-  run one after another with `querySite` (as if each were typed) in the same window with the
-  same list, so that both sides take as long and meet the same noise. Both are divided by 100.
+- **Batch**: `watch::BatchRun` outside any window over 100 listed sites ("s000.test" to
+  "s099.test"), the pause between sites at zero, each site a `run::QueryRun` of its own with
+  nothing shown, the server answering at once. Baseline: the same hundred query runs one after
+  another with the same list. Paired as above.
 - **Resident memory after a batch**: the launcher with a sites list of the first site only
   runs the batch and reads its own VmRSS 300 ms later; then, with the hundred sites listed, the
   batch again and VmRSS 300 ms after it. The figure is the second against the first.
@@ -145,12 +163,12 @@ int main(int argc, char** argv)
         = qEnvironmentVariable("MAROVIA_BENCH_CHILD_PLATFORM", QStringLiteral("offscreen"));
     const QString machine = machineDescription(childPlatform);
 
+    registerFetchBenchmarks();
     registerQueryRunBenchmarks();
     registerEventLoopBenchmarks();
     registerTextBenchmarks();
     registerProcessBenchmarks();
     registerBatchBenchmarks();
-    registerHttpsBenchmarks();
     registerHistoryBenchmarks();
     benchmark::Initialize(&benchmarkArgc, benchmarkArgv.data());
     if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, benchmarkArgv.data()))
@@ -160,6 +178,7 @@ int main(int argc, char** argv)
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
+    stopSharedServers();
 
     const std::vector<Figure> results = figures(collector);
     const QString table = figureTable(results);
@@ -168,7 +187,7 @@ int main(int argc, char** argv)
     if (!reportPath.isEmpty()) {
         QFile file(reportPath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
-            || file.write(markdown(table, machine).toUtf8()) < 0) {
+            || file.write(markdown(table, machine + loadAtTheEnd(machine)).toUtf8()) < 0) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(reportPath));
             return 1;
         }

@@ -79,6 +79,16 @@ public:
         return isTime ? least(found->second) : median(found->second);
     }
 
+    // A counter of every repetition, in the order they ran.
+    std::vector<double> every(const std::string& name, const std::string& counter) const
+    {
+        const Samples* samples = find(name);
+        if (!samples)
+            return {};
+        const auto found = samples->counters.find(counter);
+        return found == samples->counters.end() ? std::vector<double>() : found->second;
+    }
+
     // The benchmarks whose name starts with the prefix.
     std::vector<std::string> named(const std::string& prefix) const
     {
@@ -144,6 +154,59 @@ Figure timeRatio(const Lookup& lookup, QString name, const char* subject, const 
     return figure;
 }
 
+// The value below which the fraction p of the sorted values lies, between neighbours.
+double quantile(const std::vector<double>& sorted, double p)
+{
+    const double at = p * double(sorted.size() - 1);
+    const std::size_t below = std::size_t(at);
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (at - double(below));
+}
+
+struct PairedRatio {
+    double median, low, high; // the median and the quartiles of the ratios
+    double subjectMs, baselineMs; // the medians of each side
+    std::size_t pairs;
+};
+
+// The ratio subject / baseline of each repetition, both measured back to back.
+std::optional<PairedRatio> pairedRatio(
+    const Lookup& lookup, const std::string& benchmark, const char* subject, const char* baseline)
+{
+    const std::vector<double> a = lookup.every(benchmark, subject);
+    const std::vector<double> b = lookup.every(benchmark, baseline);
+    if (a.empty() || a.size() != b.size())
+        return std::nullopt;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (b[i] <= 0)
+            return std::nullopt;
+        ratios.push_back(a[i] / b[i]);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return PairedRatio { quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75), *median(a),
+        *median(b), ratios.size() };
+}
+
+QString ratioText(const PairedRatio& ratio)
+{
+    return QStringLiteral("%1 (IQR %2–%3, %4 pairs)")
+        .arg(times(ratio.median), QString::number(ratio.low, 'f', 2), QString::number(ratio.high, 'f', 2))
+        .arg(ratio.pairs);
+}
+
+// The median of the paired ratios against the goal; beside: more of the same run.
+Figure pairedFigure(const Lookup& lookup, QString name, const std::string& benchmark, const char* subject,
+    const char* baseline, double goal, const QString& beside = {})
+{
+    const QString goalText = QStringLiteral("≤ %1 ×").arg(goal, 0, 'f', 2);
+    const std::optional<PairedRatio> ratio = pairedRatio(lookup, benchmark, subject, baseline);
+    if (!ratio)
+        return notMeasured(std::move(name), goalText);
+    return { std::move(name), duration(ratio->subjectMs * 1e6), duration(ratio->baselineMs * 1e6),
+        ratioText(*ratio) + beside, goalText, ratio->median <= goal };
+}
+
 std::vector<std::string> sortedByName(std::vector<std::string> names)
 {
     std::sort(names.begin(), names.end());
@@ -152,21 +215,10 @@ std::vector<std::string> sortedByName(std::vector<std::string> names)
 
 void batchFigures(const Lookup& lookup, std::vector<Figure>& result)
 {
-    {
-        const QString name = QStringLiteral("Batch of %1 listed sites, pause 0: per site against one run")
-                                 .arg(kBatchSiteCount);
-        const QString goal = QStringLiteral("≤ 1.05 ×");
-        const auto batch = lookup.timeNs(kBatch);
-        const auto typed = lookup.timeNs(kBatchSingleRun);
-        if (batch && typed && *typed > 0) {
-            const double perSite = *batch / kBatchSiteCount;
-            const double single = *typed / kBatchSiteCount;
-            result.push_back({ name, duration(perSite), duration(single), times(perSite / single), goal,
-                perSite / single <= 1.05 });
-        } else {
-            result.push_back(notMeasured(name, goal));
-        }
-    }
+    result.push_back(pairedFigure(lookup,
+        QStringLiteral("Batch of %1 listed sites outside the window, pause 0, against the same %1 query runs")
+            .arg(kBatchSiteCount),
+        kBatchPairs, kSubjectMs, kBareMs, 1.05));
     {
         const QString name
             = QStringLiteral("Resident memory after a batch of %1 against after the first site")
@@ -183,6 +235,54 @@ void batchFigures(const Lookup& lookup, std::vector<Figure>& result)
             result.push_back(notMeasured(name, goal));
         }
     }
+}
+
+void fetchFigures(const Lookup& lookup, std::vector<Figure>& result)
+{
+    result.push_back(pairedFigure(lookup,
+        QStringLiteral("Plain HTTP, 18 fetches of 16 KB, fresh connections, against libcurl (one handle, a "
+                       "fresh connection each)"),
+        kPlainFetchPairs, kSubjectMs, kCurlMs, 1.10));
+    result.push_back(
+        pairedFigure(lookup, QStringLiteral("The same against a bare QTcpSocket with the same nested wait"),
+            kPlainFetchPairs, kSubjectMs, kBareMs, 1.05));
+    for (const auto& [delayMs, goal] : { std::pair { 20, 1.05 }, { 100, 1.02 } }) {
+        const std::string benchmark = kDelayedRunPairs + std::to_string(delayMs);
+        result.push_back(pairedFigure(lookup,
+            QStringLiteral(
+                "Query run outside the window, each answer after %1 ms, against the limit 18 × %1 ms")
+                .arg(delayMs),
+            benchmark, kSubjectMs, kLimitMs, goal));
+    }
+    for (const int delayMs : { 20, 100 }) {
+        result.push_back(pairedFigure(lookup,
+            QStringLiteral("The same (%1 ms) against the libcurl loop on the same server").arg(delayMs),
+            kDelayedRunPairs + std::to_string(delayMs), kSubjectMs, kCurlMs, 1.03));
+    }
+    {
+        const QString name = QStringLiteral("Client-side instructions of one query run (callgrind)");
+        const QString goal = QStringLiteral("≤ 16 M");
+        const auto instructions = lookup.counter(kClientInstructions, kInstructions, false);
+        if (instructions) {
+            result.push_back({ name, QStringLiteral("%1 M").arg(*instructions / 1e6, 0, 'f', 1),
+                QStringLiteral("16 M (budget)"), QStringLiteral("%1 M").arg(*instructions / 1e6, 0, 'f', 1),
+                goal, *instructions <= 16e6 });
+        } else {
+            result.push_back(notMeasured(name, goal));
+        }
+    }
+    const std::optional<PairedRatio> curlDefault
+        = pairedRatio(lookup, kHttpsPairs, kSubjectMs, kCurlDefaultMs);
+    result.push_back(pairedFigure(lookup,
+        QStringLiteral("HTTPS, ten fresh full handshakes, system CA store with the test CA added, against a "
+                       "bare QSslSocket"),
+        kHttpsPairs, kSubjectMs, kBareMs, 1.05));
+    result.push_back(pairedFigure(lookup,
+        QStringLiteral("The same against libcurl's best full handshake (one handle, no session reuse)"),
+        kHttpsPairs, kSubjectMs, kCurlMs, 1.5,
+        curlDefault ? QStringLiteral("; against libcurl's default (a fresh handle each, %1): %2")
+                          .arg(duration(curlDefault->baselineMs * 1e6), ratioText(*curlDefault))
+                    : QString()));
 }
 
 } // namespace
@@ -212,10 +312,7 @@ std::vector<Figure> figures(const Collector& collector)
     const Lookup lookup(collector);
     std::vector<Figure> result;
 
-    result.push_back(
-        timeRatio(lookup, QStringLiteral("Query run (18 requests, record line), click to record line"),
-            kQueryRun, kCurlLoop, 1.2));
-
+    fetchFigures(lookup, result);
     {
         const QString goal = QStringLiteral("≤ +5 ms");
         const auto during = lookup.counter(kGapDuringFetch, kMaxGapMs, true);
@@ -263,9 +360,6 @@ std::vector<Figure> figures(const Collector& collector)
 
     result.push_back(
         timeRatio(lookup, QStringLiteral("Decoding an 8 MB code page 936 page"), kDecode, kIconv, 1.5));
-    result.push_back(
-        timeRatio(lookup, QStringLiteral("Ten https fetches from a local TLS server, fresh handshakes"),
-            kHttpsFetches, kCurlHttpsFetches, 1.3));
 
     result.push_back(
         timeRatio(lookup, QStringLiteral("History of a site with twenty runs opened, trend chart drawn"),
@@ -392,6 +486,31 @@ QString machineDescription(const QString& childPlatform)
         + QStringLiteral("- Platform: in-process figures on offscreen, started programs on %1\n"
                          "- Load average at the start (1, 5, 15 min): %2\n")
               .arg(childPlatform, load);
+}
+
+QString loadAtTheEnd(const QString& machineAtTheStart)
+{
+    const QString load = fileText(QStringLiteral("/proc/loadavg")).section(QLatin1Char(' '), 0, 2);
+    const QString startLine = QStringLiteral("- Load average at the start (1, 5, 15 min): ");
+    const qsizetype at = machineAtTheStart.indexOf(startLine);
+    const QString start
+        = at < 0 ? QString() : machineAtTheStart.mid(at + startLine.size()).section(QLatin1Char('\n'), 0, 0);
+    const double cpus = std::thread::hardware_concurrency();
+    const double loadAtStart = start.section(QLatin1Char(' '), 0, 0).toDouble();
+    const double loadAtEnd = load.section(QLatin1Char(' '), 0, 0).toDouble();
+    const double most = std::max(loadAtStart, loadAtEnd);
+    QString text = QStringLiteral("- Load average at the end (1, 5, 15 min): %1\n").arg(load);
+    // The run itself keeps about two CPUs busy: more is other work.
+    if (most > 2) {
+        text += QStringLiteral("- The machine was shared with other work while measured%1 (a 1-minute load "
+                               "of %2 at the start and %3 at the end on %4 logical CPUs): the ratios carry "
+                               "that noise, which their interquartile ranges show\n")
+                    .arg(most > cpus / 2 ? QStringLiteral(" and busy") : QString())
+                    .arg(loadAtStart, 0, 'f', 2)
+                    .arg(loadAtEnd, 0, 'f', 2)
+                    .arg(cpus, 0, 'f', 0);
+    }
+    return text;
 }
 
 } // namespace marovia::bench

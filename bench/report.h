@@ -13,8 +13,10 @@
 namespace marovia::bench {
 
 // Benchmark names, shared by the registrations and the figures.
-inline constexpr char kQueryRun[] = "query_run";
-inline constexpr char kCurlLoop[] = "bare_curl_loop";
+inline constexpr char kPlainFetchPairs[] = "plain_http_18_fetches";
+inline constexpr char kDelayedRunPairs[] = "query_run_answers_after_ms/"; // then the delay
+inline constexpr char kClientInstructions[] = "query_run_client_instructions";
+inline constexpr char kHttpsPairs[] = "https_10_full_handshakes";
 inline constexpr char kGapDuringFetch[] = "timer_gap_during_fetch";
 inline constexpr char kGapIdle[] = "timer_gap_idle";
 inline constexpr char kScrape[] = "scrape_8MB";
@@ -26,13 +28,18 @@ inline constexpr char kIconv[] = "iconv_cp936_8MB";
 inline constexpr char kStartPairs[] = "startup_pair_marovia_bare_qt"; // one pair per repetition
 inline constexpr char kRssMarovia[] = "rss_marovia_after_query";
 inline constexpr char kRssBare[] = "rss_bare_qt_idle";
-inline constexpr char kBatch[] = "batch_100_sites";
-inline constexpr char kBatchSingleRun[] = "batch_window_typed_runs";
+inline constexpr char kBatchPairs[] = "batch_100_sites_and_100_runs";
 inline constexpr char kRssBatch[] = "rss_batch_first_and_100";
-inline constexpr char kHttpsFetches[] = "https_fetches_10";
-inline constexpr char kCurlHttpsFetches[] = "curl_https_fetches_10";
 inline constexpr char kHistoryWithChart[] = "history_twenty_runs_chart_drawn";
 inline constexpr char kHistoryTableAlone[] = "history_twenty_runs_table_alone";
+
+// The sides of the paired figures, each a counter in milliseconds per repetition.
+inline constexpr char kSubjectMs[] = "subject_ms"; // the program's side
+inline constexpr char kCurlMs[] = "curl_ms"; // libcurl, one handle, fresh connections
+inline constexpr char kCurlDefaultMs[] = "curl_default_ms"; // libcurl, a fresh handle each
+inline constexpr char kBareMs[] = "bare_ms"; // a bare socket, or the runs without the batch
+inline constexpr char kLimitMs[] = "limit_ms"; // the server's delays alone
+inline constexpr char kInstructions[] = "instructions";
 
 // Counters the benchmarks report.
 inline constexpr char kMaxGapMs[] = "max_gap_ms";
@@ -76,5 +83,9 @@ QString figureTable(const std::vector<Figure>& figures);
 
 // CPU, cores, memory, OS, compiler and library versions, as a Markdown list.
 QString machineDescription(const QString& childPlatform);
+
+// The load average now, and whether other work shared the machine (a load above two at
+// the start or now) or kept it busy (above half its logical CPUs). As a Markdown list.
+QString loadAtTheEnd(const QString& machineAtTheStart);
 
 } // namespace marovia::bench

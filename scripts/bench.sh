@@ -4,7 +4,7 @@
 # runner (Google Benchmark flags, e.g. --benchmark_filter=query).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --test
+bash scripts/install-deps.sh --bench
 mkdir -p build-bench
 if ! { cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
          -DMAROVIA_BUILD_TESTS=OFF -DMAROVIA_BUILD_BENCHMARKS=ON &&
@@ -15,7 +15,7 @@ fi
 
 export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR
 XDG_RUNTIME_DIR=$(mktemp -d)
-unset http_proxy HTTP_PROXY all_proxy ALL_PROXY
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 pids=()
 cleanup() { [ ${#pids[@]} -eq 0 ] || kill "${pids[@]}" 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"; }
 trap cleanup EXIT

@@ -3,6 +3,7 @@
 #
 #   scripts/install-deps.sh          what building and running the program need (run.sh)
 #   scripts/install-deps.sh --test   that and what the tests, fuzzers and benchmarks need
+#   scripts/install-deps.sh --bench  that and valgrind, whose callgrind counts one query run
 #
 # One package a line.
 set -euo pipefail
@@ -54,10 +55,16 @@ test_packages=(
   git
 )
 
+# The benchmarks' instruction count only.
+bench_packages=(
+  valgrind
+)
+
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
+  --bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
   "") ;;
-  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--test | --bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace marovia::net::detail {
 
 struct Address {
@@ -21,6 +23,12 @@ struct Address {
 // A host setting is "host", "host:port", or either after "http://" or "https://".
 // Raises FetchError for anything else.
 Address startAddress(const QString& host, const QString& target);
+
+// The address of a host setting as QUrl reads it, without a target.
+Address urlHostAddress(const QString& host);
+// The same without QUrl, for a plain "name" or "name:port" (letters, digits, hyphens,
+// dots) or a dotted address; none for every other setting, which urlHostAddress reads.
+std::optional<Address> plainHostAddress(QStringView host);
 
 // The Location resolved against the address that answered.
 QUrl resolvedLocation(const Address& from, const QByteArray& location);

@@ -31,6 +31,10 @@ public:
     // The head is complete, and so is the body when one is wanted.
     bool done() const { return head_.complete() && (!wantsBody() || (body_ && body_->done())); }
     QByteArray takeBody() { return body_ ? body_->takeBody() : QByteArray(); }
+    // Once the body has begun, its bytes may be read straight into it (see BodyReader).
+    qsizetype bodyRoomFor(qsizetype wanted) const { return body_ && !failure_ ? body_->roomFor(wanted) : 0; }
+    char* openBodyRoom(qsizetype count) { return body_->openRoom(count); }
+    void keepBody(qsizetype received) { body_->keep(received); }
     const std::optional<FetchError>& failure() const { return failure_; }
 
 private:

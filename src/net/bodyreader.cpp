@@ -76,12 +76,45 @@ bool BodyReader::take(QByteArrayView data)
         overCap_ = true;
         return fail(QStringLiteral("body over the size limit"));
     }
-    // A body of unknown length gets room up to the cap at once: the pages it does
-    // not fill are never touched, and no growth copies what came before.
-    if (body_.capacity() < body_.size() + data.size())
-        body_.reserve(maxBytes_);
+    makeRoom(data.size());
     body_.append(data);
     return true;
+}
+
+void BodyReader::makeRoom(qsizetype count)
+{
+    // A body of unknown length gets room up to the cap at once: the pages it does
+    // not fill are never touched, and no growth copies what came before.
+    if (body_.capacity() < body_.size() + count)
+        body_.reserve(maxBytes_);
+}
+
+qsizetype BodyReader::roomFor(qsizetype wanted) const
+{
+    if (!failure_.isEmpty() || done_ || wanted <= 0)
+        return 0;
+    if (framing_ == BodyFraming::Length)
+        return qsizetype(std::min<qint64>(remaining_, wanted));
+    if (framing_ == BodyFraming::UntilClose && wanted <= maxBytes_ - body_.size())
+        return wanted;
+    return 0;
+}
+
+char* BodyReader::openRoom(qsizetype count)
+{
+    makeRoom(count);
+    roomAt_ = body_.size();
+    body_.resize(roomAt_ + count);
+    return body_.data() + roomAt_;
+}
+
+void BodyReader::keep(qsizetype received)
+{
+    body_.resize(roomAt_ + received);
+    if (framing_ == BodyFraming::Length) {
+        remaining_ -= received;
+        done_ = remaining_ == 0;
+    }
 }
 
 QByteArray BodyReader::takeBody()

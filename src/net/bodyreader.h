@@ -21,6 +21,14 @@ public:
     bool finishAtClose();
 
     bool done() const { return done_; }
+    // How many of the next `wanted` bytes of the connection can be written straight into
+    // the body: a body framed by its length takes what it still lacks, one that runs to
+    // the close takes all while they stay under the cap. 0 when they must go through feed().
+    qsizetype roomFor(qsizetype wanted) const;
+    // Room for count bytes (at most roomFor()) at the body's end, to be written by the
+    // caller; then keep() says how many of them came.
+    char* openRoom(qsizetype count);
+    void keep(qsizetype received);
     QByteArray takeBody();
     const QString& failure() const { return failure_; }
     bool overCap() const { return overCap_; }
@@ -29,6 +37,7 @@ private:
     enum class ChunkPart { SizeLine, Data, DataEnd, Trailer };
 
     bool take(QByteArrayView data);
+    void makeRoom(qsizetype count);
     bool feedChunks(QByteArrayView data);
     bool chunkLine(QByteArrayView line);
     bool fail(QString reason);
@@ -39,6 +48,7 @@ private:
     ChunkPart chunkPart_ = ChunkPart::SizeLine;
     QByteArray line_; // an unfinished chunk line
     QByteArray body_;
+    qsizetype roomAt_ = 0; // where the open room starts
     bool done_ = false;
     bool overCap_ = false;
     QString failure_;

@@ -2,6 +2,11 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <iterator>
+
 #ifdef Q_OS_WIN
 #include <QNetworkProxyFactory>
 #include <QNetworkProxyQuery>
@@ -51,12 +56,40 @@ bool splitHostPort(QByteArrayView text, QByteArray& host, quint16& port)
 }
 
 #ifndef Q_OS_WIN
-QByteArray variable(const char* lower, const char* upper)
+constexpr const char* kVariableNames[]
+    = { "https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" };
+
+// A plain-HTTP proxy is named only in lower case: a program run for a web server may
+// find HTTP_PROXY set by a request's "Proxy:" header.
+struct ProxyVariables {
+    std::array<const char*, std::size(kVariableNames)> raw {};
+    QByteArray https, http, all, noProxy;
+};
+
+QByteArray firstSet(const char* lower, const char* upper)
 {
-    QByteArray value = qgetenv(lower).trimmed();
+    QByteArray value = QByteArray(lower).trimmed();
     if (value.isEmpty() && upper)
-        value = qgetenv(upper).trimmed();
+        value = QByteArray(upper).trimmed();
     return value;
+}
+
+// Read and trimmed once; again only when the environment holds another string for one of
+// them, as every value set gets a string of its own.
+const ProxyVariables& proxyVariables()
+{
+    thread_local ProxyVariables variables;
+    decltype(variables.raw) raw;
+    std::transform(std::begin(kVariableNames), std::end(kVariableNames), raw.begin(),
+        [](const char* name) { return std::getenv(name); });
+    if (raw != variables.raw) {
+        variables.raw = raw;
+        variables.https = firstSet(raw[0], raw[1]);
+        variables.http = firstSet(raw[2], nullptr);
+        variables.all = firstSet(raw[3], raw[4]);
+        variables.noProxy = firstSet(raw[5], raw[6]);
+    }
+    return variables;
 }
 #endif
 
@@ -164,14 +197,11 @@ ProxyChoice desktopProxyFor(bool tls, QByteArrayView host, quint16 port)
     }
     return {};
 #else
-    // A plain-HTTP proxy is named only in lower case: a program run for a web
-    // server may find HTTP_PROXY set by a request's "Proxy:" header.
-    QByteArray value = tls ? variable("https_proxy", "HTTPS_PROXY") : QByteArray();
-    if (value.isEmpty())
-        value = variable("http_proxy", nullptr);
-    if (value.isEmpty())
-        value = variable("all_proxy", "ALL_PROXY");
-    if (value.isEmpty() || exemptByNoProxy(variable("no_proxy", "NO_PROXY"), host, port))
+    const ProxyVariables& variables = proxyVariables();
+    const QByteArray& value = tls && !variables.https.isEmpty() ? variables.https
+        : !variables.http.isEmpty()                             ? variables.http
+                                                                : variables.all;
+    if (value.isEmpty() || exemptByNoProxy(variables.noProxy, host, port))
         return {};
     return parseProxyAddress(value);
 #endif

@@ -86,6 +86,8 @@ QString tlsComplaintText(const QList<QSslError>& errors, const QList<QSslCertifi
 namespace {
 
 constexpr qint64 kReadPieceBytes = 64 * 1024;
+// Longer than the head of most answers, short enough that little of the body follows it.
+constexpr std::size_t kHeadPieceBytes = 1024;
 
 class Transfer {
 public:
@@ -109,6 +111,8 @@ private:
     void rearm();
     void onTimer();
     void onReadyRead();
+    // Reads what has come into the answer; false when nothing could be read.
+    bool readPiece(qsizetype available);
     void readTunnel();
     void onReadTimeout();
     void onSocketError(QAbstractSocket::SocketError error);
@@ -136,6 +140,7 @@ private:
     QDeadlineTimer answerBy_ { QDeadlineTimer::Forever };
     QDeadlineTimer wholeBy_ { QDeadlineTimer::Forever };
     QTimer timer_;
+    QDeadlineTimer armedFor_ { QDeadlineTimer::Forever }; // while timer_ runs
     bool sent_ = false;
     AnswerReader reader_;
     bool finished_ = false;
@@ -331,15 +336,17 @@ void Transfer::rearm()
 {
     if (finished_)
         return;
-    qint64 nearest = -1;
-    for (const QDeadlineTimer* bound : { &wholeBy_, &answerBy_, &connectBy_, &readBy_ }) {
-        if (!bound->isForever())
-            nearest = nearest < 0 ? bound->remainingTime() : std::min(nearest, bound->remainingTime());
-    }
-    if (nearest < 0)
+    const QDeadlineTimer nearest = std::min({ wholeBy_, answerBy_, connectBy_, readBy_ });
+    if (nearest.isForever()) {
         timer_.stop();
-    else
-        timer_.start(int(std::clamp<qint64>(nearest, 0, std::numeric_limits<int>::max())));
+        return;
+    }
+    // A bound that moved later leaves the timer as it is: it wakes early and is armed
+    // again then, instead of at every piece that arrives.
+    if (timer_.isActive() && armedFor_ <= nearest)
+        return;
+    armedFor_ = nearest;
+    timer_.start(int(std::clamp<qint64>(nearest.remainingTime(), 0, std::numeric_limits<int>::max())));
 }
 
 void Transfer::onTimer()
@@ -365,16 +372,37 @@ void Transfer::onReadyRead()
         return;
     }
     while (!finished_ && sent_ && socket_->bytesAvailable() > 0) {
-        const QByteArray piece = socket_->readAll();
-        if (piece.isEmpty())
+        if (!readPiece(qsizetype(socket_->bytesAvailable())))
             return;
         // Each arrival starts a new wait for the next piece.
         startReadTimeout();
-        if (!reader_.feed(piece))
+        if (reader_.failure())
             fail(*reader_.failure());
         else if (reader_.done())
             finish();
     }
+}
+
+bool Transfer::readPiece(qsizetype available)
+{
+    // The head is read in small pieces, so that the body that follows it goes from the
+    // socket straight into the body's room rather than through a copy.
+    if (!reader_.headComplete()) {
+        char piece[kHeadPieceBytes];
+        const qint64 got = socket_->read(piece, qint64(sizeof piece));
+        if (got > 0)
+            reader_.feed(QByteArrayView(piece, qsizetype(got)));
+        return got > 0;
+    }
+    if (const qsizetype room = reader_.bodyRoomFor(available)) {
+        const qint64 got = socket_->read(reader_.openBodyRoom(room), room);
+        reader_.keepBody(qsizetype(std::max<qint64>(got, 0)));
+        return got > 0;
+    }
+    const QByteArray piece = socket_->readAll();
+    if (!piece.isEmpty())
+        reader_.feed(piece);
+    return !piece.isEmpty();
 }
 
 void Transfer::readTunnel()

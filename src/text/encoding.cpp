@@ -2,6 +2,9 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace marovia::text {
 namespace {
 
@@ -28,6 +31,20 @@ QString decodeUtf16(QByteArrayView bytes, QStringDecoder&& decoder)
     return text;
 }
 
+// The first byte from `from` on that is 0x80 or above, or end; eight bytes at a time.
+const char* firstHighByte(const char* from, const char* end)
+{
+    constexpr quint64 kHighBits = 0x8080808080808080;
+    for (quint64 word = 0; end - from >= qsizetype(sizeof word); from += sizeof word) {
+        std::memcpy(&word, from, sizeof word);
+        if (word & kHighBits)
+            break;
+    }
+    while (from != end && static_cast<uchar>(*from) < 0x80)
+        ++from;
+    return from;
+}
+
 } // namespace
 
 QString decode(QByteArrayView bytes, QStringConverter::Encoding encoding)
@@ -46,7 +63,26 @@ QByteArray encode(QStringView text, QStringConverter::Encoding encoding)
 
 QString decodeCodePage(QByteArrayView bytes)
 {
-    return platform::decodeAnsiCodePage(bytes);
+    // Below 0x80 the code page is ASCII, and such a byte always ends a character (alone, or
+    // as the trail of a two-byte one): a run of them that starts where a character starts is
+    // copied as it is, and only the rest goes to the converter, up to and with the first
+    // byte below 0x80 after it. 0x80 is the converter's: a lead byte, or the euro sign.
+    const char* const end = bytes.end();
+    const char* at = firstHighByte(bytes.begin(), end);
+    if (at == end)
+        return QString::fromLatin1(bytes);
+    QString text;
+    text.reserve(bytes.size());
+    text.append(QLatin1String(bytes.begin(), at));
+    while (at != end) {
+        const char* rest = std::find_if(at, end, [](char c) { return static_cast<uchar>(c) < 0x80; });
+        if (rest != end)
+            ++rest;
+        text.append(platform::decodeAnsiCodePage(QByteArrayView(at, rest)));
+        at = firstHighByte(rest, end);
+        text.append(QLatin1String(rest, at));
+    }
+    return text;
 }
 
 QByteArray encodeCodePage(QStringView text)
