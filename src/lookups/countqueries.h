@@ -1,7 +1,8 @@
 #pragma once
 // The fourteen search-engine count queries: each asks one engine how many pages of
 // a site it has indexed, or how many back-links it knows, and returns the number as
-// the engine printed it without markers and separators; "0" on any failure.
+// the engine printed it without markers and separators; "0" on any failure. How each asks
+// and reads is its definition in the settings' source set.
 
 #include "lookups/outcome.h"
 #include "lookups/sourcetable.h"
@@ -16,6 +17,8 @@
 
 namespace marovia::lookups {
 
+// A count query of the described set in the form its callers read markers from (the
+// scripted engines' pages of the tests, the fuzz target); its definition is the set's.
 struct CountQueryRow {
     const char* name;
     QString Settings::*host;
@@ -32,7 +35,7 @@ struct CountQueryRow {
 // count before the back-link count.
 const std::array<CountQueryRow, kCountQueryCount>& countQueryRows();
 
-// Runs one row for the domain. Never raises.
+// Runs the row's lookup, as the settings' set defines it, for the domain. Never raises.
 QString runCountQuery(const CountQueryRow& row, const Settings& settings, const QString& domain,
     const MessagePump& processMessages = platform::processMessages);
 // The same, with the reason when the answer is the fallback "0".

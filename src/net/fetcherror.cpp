@@ -2,10 +2,12 @@
 
 namespace marovia::net {
 
-FetchError::FetchError(FetchFailure kind, QString detail)
+FetchError::FetchError(FetchFailure kind, QString detail, int status, QString location)
     : std::runtime_error(std::string(kindName(kind)) + ": " + detail.toStdString())
     , kind_(kind)
     , detail_(std::move(detail))
+    , status_(status)
+    , location_(std::move(location))
 {
 }
 

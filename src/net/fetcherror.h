@@ -30,14 +30,20 @@ enum class FetchFailure {
 
 class FetchError : public std::runtime_error {
 public:
-    FetchError(FetchFailure kind, QString detail);
+    FetchError(FetchFailure kind, QString detail, int status = 0, QString location = {});
 
     FetchFailure kind() const { return kind_; }
     const QString& detail() const { return detail_; }
+    // The answer's status for Status and RedirectNotFollowed; 0 otherwise.
+    int status() const { return status_; }
+    // The Location refused for RedirectNotFollowed.
+    const QString& location() const { return location_; }
 
 private:
     FetchFailure kind_;
     QString detail_;
+    int status_ = 0;
+    QString location_;
 };
 
 // A short Simplified-Chinese text for users: "HTTP 404", "请求超时（1000 毫秒）".

@@ -34,7 +34,10 @@ QByteArray requestBytes(const HopRequest& request, bool absoluteForm, const QByt
     QByteArray bytes = "GET " + target + " HTTP/1.1\r\nHost: " + request.authority
         + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n";
     if (request.sendUserAgent)
-        bytes += QByteArray("User-Agent: ") + kDefaultUserAgent + "\r\n";
+        bytes += "User-Agent: "
+            + (request.userAgent.isEmpty() ? QByteArray(kDefaultUserAgent) : request.userAgent) + "\r\n";
+    for (const auto& [name, value] : request.headers)
+        bytes += name + ": " + value + "\r\n";
     return bytes + proxyLine + "\r\n";
 }
 
@@ -170,7 +173,7 @@ HopAnswer Transfer::run()
     if (absoluteForm_ && head.status() == 407)
         throw FetchError(FetchFailure::Proxy, QStringLiteral("代理服务器要求登录（HTTP 407）"));
     if (!answer.redirect && !head.isSuccess())
-        throw FetchError(FetchFailure::Status, QString::number(head.status()));
+        throw FetchError(FetchFailure::Status, QString::number(head.status()), head.status());
     answer.body = reader_.takeBody();
     return answer;
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QPair>
 #include <QSslCertificate>
 #include <QSslError>
 #include <QString>
@@ -18,6 +19,8 @@ struct HopRequest {
     QByteArray authority; // the Host line: "host" or "host:port"
     QByteArray target; // request target, already fit for the request line
     bool sendUserAgent = true;
+    QByteArray userAgent; // in place of the default one when not empty
+    QList<QPair<QByteArray, QByteArray>> headers; // after the usual ones
     int readTimeoutMs = 0; // bound of one wait for data
     qsizetype maxBodyBytes = 0;
     // From the first request sent to the end of the last body; armed by the first hop.

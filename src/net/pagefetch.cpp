@@ -33,26 +33,33 @@ bool standsInTarget(char c)
 FetchedBody fetchHops(const QString& host, const QString& target, const FetchOptions& options)
 {
     Address address = startAddress(host, target);
+    const QByteArray requestHost = address.host;
     detail::FetchDeadlines deadlines(options);
+    QString followed;
     for (int redirects = 0;;) {
         detail::HopAnswer answer = detail::runHop(detail::hopRequest(address, options, deadlines));
         if (!answer.redirect)
-            return { std::move(answer.body), std::move(answer.contentType), std::nullopt };
+            return { std::move(answer.body), std::move(answer.contentType), answer.status, followed,
+                std::nullopt };
         if (!options.followRedirects) {
             const QString to = answer.location.isEmpty()
                 ? QString()
                 : resolvedLocation(address, answer.location).toDisplayString();
-            throw FetchError(FetchFailure::RedirectNotFollowed, to);
+            throw FetchError(FetchFailure::RedirectNotFollowed, to, answer.status, to);
         }
         if (answer.location.isEmpty())
             throw FetchError(FetchFailure::Malformed, QStringLiteral("redirect without a Location"));
         const QString to = resolvedLocation(address, answer.location).toDisplayString();
         if (++redirects >= kRedirectLimit) {
             qCInfo(lcNet).noquote() << "redirect limit reached at" << to;
-            return { {}, {}, FetchError(FetchFailure::RedirectOverLimit, to) };
+            return { {}, {}, answer.status, to, FetchError(FetchFailure::RedirectOverLimit, to) };
         }
+        const Address next = redirectAddress(address, answer.location);
+        if (options.redirectsWithinHost && next.host.compare(requestHost, Qt::CaseInsensitive) != 0)
+            throw FetchError(FetchFailure::RedirectNotFollowed, to, answer.status, to);
         qCDebug(lcNet).noquote() << "following a redirect to" << to;
-        address = redirectAddress(address, answer.location);
+        followed = to;
+        address = next;
     }
 }
 
@@ -75,11 +82,17 @@ QString fetchPage(const QString& host, const QString& target, const FetchOptions
 
 FetchedPage fetchDecodedPage(const QString& host, const QString& target, const FetchOptions& options)
 {
-    FetchedBody body = fetchBytes(host, target, options);
+    return decodedPage(fetchBytes(host, target, options), options.decoding);
+}
+
+FetchedPage decodedPage(const FetchedBody& body, Decoding decoding)
+{
     FetchedPage page;
-    page.emptyBecause = std::move(body.emptyBecause);
-    if (options.decoding == Decoding::Declared)
+    page.emptyBecause = body.emptyBecause;
+    if (decoding == Decoding::Declared)
         page.text = text::decodeDeclared(body.bytes, body.contentType);
+    else if (decoding == Decoding::Utf8)
+        page.text = text::decode(body.bytes, QStringConverter::Utf8);
     else
         page.text = text::decodeCodePage(body.bytes);
     return page;
@@ -133,6 +146,8 @@ HopRequest hopRequest(const Address& address, const FetchOptions& options, Fetch
     request.authority = address.authority;
     request.target = address.target;
     request.sendUserAgent = options.sendUserAgent;
+    request.userAgent = options.userAgent.toByteArray();
+    request.headers = QList<QPair<QByteArray, QByteArray>>(options.headers.begin(), options.headers.end());
     request.readTimeoutMs
         = options.readTimeoutMs.value_or(0) > 0 ? *options.readTimeoutMs : unboundedWaitLimitMs;
     request.maxBodyBytes = kMaxBodyBytes;

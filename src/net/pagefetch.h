@@ -8,10 +8,13 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QLoggingCategory>
+#include <QPair>
 #include <QString>
 
 #include <optional>
+#include <span>
 
 Q_DECLARE_LOGGING_CATEGORY(lcNet)
 
@@ -31,6 +34,7 @@ inline constexpr int kAnswerDeadlineMs = 60'000;
 enum class Decoding {
     CodePage, // the system's ANSI code page
     Declared, // UTF-8 when Content-Type says so, otherwise Latin-1
+    Utf8, // UTF-8 whatever the answer declares
 };
 
 struct FetchOptions {
@@ -40,6 +44,10 @@ struct FetchOptions {
     Decoding decoding = Decoding::CodePage;
     int answerDeadlineMs = kAnswerDeadlineMs; // from the request sent to the end of the body
     std::optional<int> wholeDeadlineMs {}; // the whole fetch, name lookup and connect included
+    // The options stay a literal type: these two point at the caller's text for the call.
+    QByteArrayView userAgent {}; // sent in place of kDefaultUserAgent when set and sendUserAgent holds
+    std::span<const QPair<QByteArray, QByteArray>> headers {}; // sent after the usual ones, in this order
+    bool redirectsWithinHost = false; // with followRedirects: one to another host is not followed
 };
 
 // Every outcome other than a 2xx answer (or the redirect limit reached while
@@ -48,6 +56,8 @@ struct FetchOptions {
 struct FetchedBody {
     QByteArray bytes;
     QByteArray contentType; // of the final answer
+    int status = 200; // of the final answer
+    QString location; // of the last redirect followed
     // Set when the body is empty because the redirect limit was reached: no error
     // is raised then, but the caller may still tell why nothing came.
     std::optional<FetchError> emptyBecause;
@@ -57,6 +67,9 @@ struct FetchedPage {
     QString text;
     std::optional<FetchError> emptyBecause;
 };
+
+// The body decoded as the decoding says.
+FetchedPage decodedPage(const FetchedBody& body, Decoding decoding);
 
 // Fetches http://host + target. host may carry ":port", and "https://" or "http://"
 // before it; without one the fetch is plain HTTP. The target is sent as

@@ -5,6 +5,12 @@
 
 #include <QString>
 
+#include <memory>
+
+namespace marovia::lookups {
+struct SourceSet;
+}
+
 namespace marovia {
 
 struct Settings {
@@ -26,6 +32,8 @@ struct Settings {
     // clients that fire request after request. Tests set both to zero.
     int batchPauseMinMs = 3000;
     int batchPauseMaxMs = 8000;
+    // How the lookups ask their services; null: the set built in as the default.
+    std::shared_ptr<const lookups::SourceSet> sources;
 
     QString makerAddress() const { return QStringLiteral("http://") + makerHost; }
 };
