@@ -6,12 +6,15 @@
 #include "cli/commandline.h"
 #include "common/appcontext.h"
 #include "common/errorbox.h"
+#include "lookups/sources/sourcechoice.h"
 #include "mainFrm/mainFrm.h"
 #include "platform/fontpreload.h"
 #include "platform/platform.h"
 #include "programwindows.h"
+#include "sources/sources.h"
 
 #include <QApplication>
+#include <QTimer>
 
 using namespace marovia;
 using namespace marovia::forms;
@@ -36,7 +39,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const AppContext context { Settings {}, data::DataFolder(platform::dataFolderBase()) };
+    AppContext context { Settings {}, data::DataFolder(platform::dataFolderBase()) };
+    // The chosen sources are in the settings before any window can ask a lookup.
+    lookups::SourcesInUse sources(context.settings, context.dataFolder,
+        lookups::SourceChoiceStore(lookups::SourceChoiceStore::defaultPath()));
+    context.sources = &sources;
+    const lookups::LoadedSources loaded = sources.load();
 
     // The side windows belong to the main window, which owns them and outlives them.
     TfrmMain mainWindow(context);
@@ -51,5 +59,7 @@ int main(int argc, char** argv)
 
     frmMain->show();
     frmMain->activateWindow();
+    // A sources.json with errors is told once the main window shows.
+    QTimer::singleShot(0, frmMain, [&] { tellSourcesAtStart(loaded, context.services); });
     return app.exec();
 }

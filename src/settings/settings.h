@@ -5,7 +5,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QByteArray;
+class QDateTime;
 
 namespace marovia::lookups {
 struct SourceSet;
@@ -34,6 +38,9 @@ struct Settings {
     int batchPauseMaxMs = 8000;
     // How the lookups ask their services; null: the set built in as the default.
     std::shared_ptr<const lookups::SourceSet> sources;
+    // Handed each answer's address, time and raw page when answers are kept as snapshots;
+    // none by default.
+    std::function<void(const QString& address, const QDateTime& at, const QByteArray& body)> keepAnswer;
 
     QString makerAddress() const { return QStringLiteral("http://") + makerHost; }
 };

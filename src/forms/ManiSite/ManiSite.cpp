@@ -3,12 +3,14 @@
 #include "common/accessibility.h"
 #include "common/errorbox.h"
 #include "mainFrm/mainFrm.h"
+#include "sources/sources.h"
 #include "text/textfile.h"
 
 #include "ui_ManiSite.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -67,6 +69,9 @@ void TfrmManiSite::buildForm()
         handler(context_.services, this, &TfrmManiSite::brnCancClick));
     connect(ui->btnQueryAll, &QPushButton::clicked, this,
         handler(context_.services, this, &TfrmManiSite::btnQueryAllClick));
+    ui->MoUrl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->MoUrl, &QWidget::customContextMenuRequested, this,
+        [this](QPoint at) { listMenu()->exec(ui->MoUrl->viewport()->mapToGlobal(at)); });
     if (!memoBeforeBuilt_.isNull())
         setMemoText(std::exchange(memoBeforeBuilt_, QString()));
     savedPlainText_ = ui->MoUrl->toPlainText();
@@ -145,6 +150,19 @@ void TfrmManiSite::btnQueryAllClick()
     }
     if (frmMain)
         frmMain->N11Click();
+}
+
+std::unique_ptr<QMenu> TfrmManiSite::listMenu()
+{
+    std::unique_ptr<QMenu> menu(ui->MoUrl->createStandardContextMenu());
+    menu->addSeparator();
+    QAction* sources = menu->addAction(QStringLiteral("数据源…"));
+    sources->setObjectName(QStringLiteral("NSources"));
+    connect(sources, &QAction::triggered, this, [] {
+        if (frmSources)
+            bringToFront(frmSources);
+    });
+    return menu;
 }
 
 void TfrmManiSite::setVisible(bool visible)

@@ -12,6 +12,10 @@
 
 #include <functional>
 
+namespace marovia::lookups {
+class SourcesInUse;
+}
+
 namespace marovia::forms {
 
 struct AppContext {
@@ -21,6 +25,8 @@ struct AppContext {
     QString schedulePath = watch::ScheduleStore::defaultPath();
     watch::DailyScheduler::Intervals scheduleIntervals {};
     AppServices services {};
+    // The sources the settings hold and the "数据源…" window changes; none: the window is not made.
+    lookups::SourcesInUse* sources = nullptr;
 };
 
 } // namespace marovia::forms

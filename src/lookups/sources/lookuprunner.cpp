@@ -155,20 +155,14 @@ Outcome<QString> Run::ask(const QString& domain)
         }
         throw;
     }
-    if (context_.keepAnswer)
-        context_.keepAnswer(addressOf(host, target), context_.now(), body.bytes);
-    const net::FetchedPage page = net::decodedPage(body, request.decoding);
-    const std::optional<QString> span = scrapePage(definition_.scrape, page.text);
-    const Verdict verdict = classify(definition_.verdicts,
-        { .status = body.status,
-            .location = body.location,
-            .text = page.text,
-            .markerFound = span.has_value() });
-    if (verdict.kind == VerdictKind::Blocked)
-        return blocked(verdict.reason);
-    if (verdict.kind == VerdictKind::Zero)
-        return { QStringLiteral("0"), {} };
-    return readNumber(definition_.scrape.number, span.value_or(QString()), page);
+    // Kept before it is read: a page that fails is the one the maintainer needs.
+    const KeepAnswer& keep = context_.keepAnswer ? context_.keepAnswer : context_.settings.keepAnswer;
+    if (keep)
+        keep(addressOf(host, target), context_.now(), body.bytes);
+    AnswerReading reading = readAnswer(definition_, body);
+    if (reading.verdict.kind == VerdictKind::Blocked)
+        return blocked(reading.verdict.reason);
+    return std::move(reading.outcome);
 }
 
 } // namespace
@@ -184,6 +178,25 @@ std::optional<QString> scrapePage(const ScrapeDefinition& scrape, const QString&
             return cleaned(std::move(span), alternative.clean);
     }
     return std::nullopt;
+}
+
+AnswerReading readAnswer(const SourceDefinition& definition, const net::FetchedBody& body)
+{
+    const net::FetchedPage page = net::decodedPage(body, definition.request.decoding);
+    AnswerReading reading;
+    reading.span = scrapePage(definition.scrape, page.text);
+    reading.verdict = classify(definition.verdicts,
+        { .status = body.status,
+            .location = body.location,
+            .text = page.text,
+            .markerFound = reading.span.has_value() });
+    if (reading.verdict.kind == VerdictKind::Blocked)
+        reading.outcome = { QStringLiteral("0"), reading.verdict.reason };
+    else if (reading.verdict.kind == VerdictKind::Zero)
+        reading.outcome = { QStringLiteral("0"), {} };
+    else
+        reading.outcome = readNumber(definition.scrape.number, reading.span.value_or(QString()), page);
+    return reading;
 }
 
 Outcome<QString> runLookup(

@@ -37,6 +37,15 @@ Outcome<QString> runLookup(const QString& id, const LookupContext& context, cons
 // A lookup whose definition reads a 32-bit number, as that number.
 Outcome<qint32> asNumber(const Outcome<QString>& text);
 
+// What a lookup makes of the answer its service sent: the value or the fallback with its
+// reason, the verdict, and the cleaned span where the markers were found.
+struct AnswerReading {
+    Outcome<QString> outcome;
+    Verdict verdict;
+    std::optional<QString> span;
+};
+AnswerReading readAnswer(const SourceDefinition& definition, const net::FetchedBody& body);
+
 // The cleaned span of the page between the scrape's markers (or its first alternative's
 // that is found); nothing when none is found.
 std::optional<QString> scrapePage(const ScrapeDefinition& scrape, const QString& page);

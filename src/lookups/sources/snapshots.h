@@ -5,6 +5,7 @@
 // back and a definition can be checked against the pages that failed. Kept for 30 days.
 
 #include "data/datafolder.h"
+#include "lookups/sources/lookuprunner.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -24,9 +25,6 @@ struct Snapshot {
     QByteArray sha256; // lower-case hex of the body
     QByteArray body;
 };
-
-// Who gets each answer of a run: the address asked, when the answer came, its raw body.
-using KeepAnswer = std::function<void(const QString& address, const QDateTime& time, const QByteArray& body)>;
 
 class SnapshotStore {
 public:
