@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 
+#include "cli/checksourcescommand.h"
 #include "cli/exitstatus.h"
 #include "cli/historycommand.h"
 #include "cli/querycommand.h"
@@ -24,16 +25,19 @@ const QString kHelp
                      "不带任何参数启动时打开程序窗口。\n"
                      "\n"
                      "命令：\n"
-                     "  query 站点... [--json | --csv] [--record]\n"
+                     "  query 站点... [--json | --csv] [--record] [--sources 文件]\n"
                      "      不开窗口查询每个站点，写出每项的值和失败原因\n"
                      "  history 站点 [--csv | --json] [--all]\n"
                      "      站点列表中一个站点的查询记录，从旧到新（不加 --all 时只取最新的二十次）\n"
+                     "  --check-sources [文件] [--page 查询=保存的网页 ...]\n"
+                     "      检查数据源文件，并用保存的网页试查询（详见 marovia --check-sources --help）\n"
                      "\n"
                      "选项：\n"
                      "  --json         query：每个站点一行 JSON 对象（默认）；\n"
                      "                 history：每次查询一行 JSON 对象，键为 CSV 的列名\n"
                      "  --csv          CSV，列与导出的文件相同（history 的默认）\n"
                      "  --record       query：站点列表中的站点像在窗口中查询一样写入查询记录\n"
+                     "  --sources 文件 query：用这个数据源文件代替数据文件夹中的 sources.json\n"
                      "  --all          history：全部查询记录，而不只是最新的二十次\n"
                      "  -h, --help     显示本帮助\n"
                      "  -v, --version  显示版本\n"
@@ -68,13 +72,15 @@ struct Options {
     QCommandLineOption json { QStringLiteral("json") };
     QCommandLineOption all { QStringLiteral("all") };
     QCommandLineOption record { QStringLiteral("record") };
+    QCommandLineOption sources { QStringLiteral("sources"), QString(), QStringLiteral("file") };
 };
 
 // An option the subcommand does not take, or none.
 const QCommandLineOption* foreignOption(const QCommandLineParser& parser, const Options& options,
     std::initializer_list<const QCommandLineOption*> taken)
 {
-    for (const QCommandLineOption* option : { &options.csv, &options.json, &options.all, &options.record }) {
+    for (const QCommandLineOption* option :
+        { &options.csv, &options.json, &options.all, &options.record, &options.sources }) {
         if (parser.isSet(*option) && std::find(taken.begin(), taken.end(), option) == taken.end())
             return option;
     }
@@ -89,7 +95,7 @@ int foreignOptionError(const QString& command, const QCommandLineOption& option)
 int runQueryCommand(const QCommandLineParser& parser, const Options& options)
 {
     if (const QCommandLineOption* option
-        = foreignOption(parser, options, { &options.csv, &options.json, &options.record }))
+        = foreignOption(parser, options, { &options.csv, &options.json, &options.record, &options.sources }))
         return foreignOptionError(QStringLiteral("query"), *option);
     QueryRequest request;
     request.sites = parser.positionalArguments().mid(1);
@@ -99,8 +105,14 @@ int runQueryCommand(const QCommandLineParser& parser, const Options& options)
         return usageError(QStringLiteral("--csv 与 --json 只能选一个"));
     request.format = parser.isSet(options.csv) ? QueryFormat::Csv : QueryFormat::Json;
     request.record = parser.isSet(options.record);
-    const QueryOutcome outcome = runQuery(Settings {}, data::DataFolder(platform::dataFolderBase()), request,
-        [] { return QDateTime::currentDateTime(); });
+    const data::DataFolder folder(platform::dataFolderBase());
+    const CommandLineSources sources = commandLineSources(folder, parser.value(options.sources));
+    for (const QString& message : sources.messages)
+        writeError(message);
+    if (sources.refused)
+        return exitCode(ExitStatus::Failed);
+    const QueryOutcome outcome
+        = runQuery(sources.settings, folder, request, [] { return QDateTime::currentDateTime(); });
     writeOut(outcome.output);
     for (const QString& message : outcome.messages)
         writeError(message);
@@ -148,10 +160,13 @@ int runCommandLine(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Marovia"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MAROVIA_VERSION));
 
+    if (argc > 1 && QCoreApplication::arguments().at(1) == QLatin1String("--check-sources"))
+        return runCheckSourcesCommand(QCoreApplication::arguments().mid(2));
+
     const Options options;
     QCommandLineParser parser;
-    parser.addOptions(
-        { options.help, options.version, options.csv, options.json, options.all, options.record });
+    parser.addOptions({ options.help, options.version, options.csv, options.json, options.all, options.record,
+        options.sources });
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
         if (unknown.isEmpty())
