@@ -212,11 +212,10 @@ CheckSourcesOutcome checkSources(
     return outcome;
 }
 
-CommandLineSources commandLineSources(const data::DataFolder& folder, const QString& file)
+CommandLineSources commandLineSources(
+    const data::DataFolder& folder, const QString& file, const lookups::SourceChoice& choice)
 {
     CommandLineSources sources;
-    const lookups::SourceChoice choice
-        = lookups::SourceChoiceStore(lookups::SourceChoiceStore::defaultPath()).load();
     if (!file.isEmpty() && !QFileInfo::exists(file)) {
         sources.messages << QStringLiteral("%1：文件不存在").arg(file);
         sources.refused = true;

@@ -54,7 +54,8 @@ struct CommandLineSources {
     QStringList messages; // for standard error: the file's problems
     bool refused = false; // the file given has errors or is missing: nothing is asked
 };
-CommandLineSources commandLineSources(const data::DataFolder& folder, const QString& file);
+CommandLineSources commandLineSources(
+    const data::DataFolder& folder, const QString& file, const lookups::SourceChoice& choice);
 
 // The whole command, given the arguments after "--check-sources"; returns the exit status.
 int runCheckSourcesCommand(const QStringList& arguments);

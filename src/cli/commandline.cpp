@@ -106,7 +106,8 @@ int runQueryCommand(const QCommandLineParser& parser, const Options& options)
     request.format = parser.isSet(options.csv) ? QueryFormat::Csv : QueryFormat::Json;
     request.record = parser.isSet(options.record);
     const data::DataFolder folder(platform::dataFolderBase());
-    const CommandLineSources sources = commandLineSources(folder, parser.value(options.sources));
+    const CommandLineSources sources = commandLineSources(folder, parser.value(options.sources),
+        lookups::SourceChoiceStore(lookups::SourceChoiceStore::defaultPath()).load());
     for (const QString& message : sources.messages)
         writeError(message);
     if (sources.refused)

@@ -9,6 +9,7 @@
 #include "support/scriptedserver.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -244,10 +245,39 @@ TEST_F(CheckSourcesProcess, AQueryRunsOnTheSourcesFileItWasGiven)
     marovia::testing::writeFile(path("moved.json"),
         QStringLiteral("{\"format\": 1, \"lookups\": {%1}}").arg(lookups.join(u", "_qs)).toUtf8());
 
-    const Finished finished = run({ u"query"_qs, u"ab.test"_qs, u"--sources"_qs, path("moved.json") });
+    Finished finished = run({ u"query"_qs, u"ab.test"_qs, u"--sources"_qs, path("moved.json") });
     EXPECT_EQ(finished.exitCode, 1) << finished.err.toStdString();
     EXPECT_TRUE(finished.out.contains(u"\"百度收录\":77"_qs)) << finished.out.toStdString();
     EXPECT_EQ(server.requests().size(), 18u);
+    EXPECT_FALSE(QFileInfo::exists(path("kavix/snapshots")));
+
+    // With "保存页面快照" chosen every answer is kept.
+    QDir().mkpath(path("config/Marovia"));
+    marovia::testing::writeFile(path("config/Marovia/sources.ini"), "[General]\nsnapshots=true\n");
+    finished = run({ u"query"_qs, u"ab.test"_qs, u"--sources"_qs, path("moved.json") });
+    EXPECT_EQ(finished.exitCode, 1) << finished.err.toStdString();
+    EXPECT_EQ(QDir(path("kavix/snapshots")).entryList(QDir::Files).size(), 18);
+}
+
+// The data folder's file with errors is left out, said on standard error, and the query
+// goes on with the chosen set; kept answers follow the choice.
+TEST(CommandLineSources, ABrokenDataFolderFileIsToldAndLeftOut)
+{
+    QTemporaryDir dir;
+    const data::DataFolder folder(dir.path());
+    QDir().mkpath(folder.folderPath());
+    marovia::testing::writeFile(lookups::userSourcesPath(folder), "{\"format\": 1, \"lookups\": []}");
+    const CommandLineSources sources = commandLineSources(folder, {}, { BuiltInSet::Described, false });
+    EXPECT_FALSE(sources.refused);
+    EXPECT_EQ(sources.settings.sources, lookups::builtInSources(BuiltInSet::Described));
+    EXPECT_FALSE(sources.settings.keepAnswer);
+    ASSERT_EQ(sources.messages.size(), 2);
+    EXPECT_TRUE(sources.messages[0].contains(u"有错误，没有使用，查询改用“程序原有数据源”"_qs))
+        << sources.messages[0].toStdString();
+    EXPECT_TRUE(sources.messages[1].startsWith(u"sources.json 第 1 行：lookups"_qs))
+        << sources.messages[1].toStdString();
+
+    EXPECT_TRUE(commandLineSources(folder, {}, { BuiltInSet::Described, true }).settings.keepAnswer);
 }
 
 // A file of the user's given to a query that has errors asks nothing at all.
