@@ -178,11 +178,11 @@ CheckSourcesOutcome checkSources(
     }
     if (loaded.userFileUsed)
         outcome.output += QStringLiteral("%1：没有错误，叠加在“%2”之上\n")
-                              .arg(shownFile, lookups::builtInSources(chosen)->name)
+                              .arg(shownFile, lookups::builtInSetLabel(chosen))
                               .toUtf8();
     else
         outcome.output += QStringLiteral("数据文件夹中没有 sources.json：检查内置的“%1”\n")
-                              .arg(loaded.set->name)
+                              .arg(lookups::builtInSetLabel(chosen))
                               .toUtf8();
 
     for (const PageToCheck& page : request.pages) {
@@ -231,9 +231,10 @@ CommandLineSources commandLineSources(
                                           const QByteArray& body) { snapshots->keep(address, time, body); };
     }
     if (loaded.hasErrors()) {
-        sources.messages << (file.isEmpty() ? QStringLiteral("%1 有错误，没有使用，查询改用“%2”：")
-                                                  .arg(loaded.userFilePath, loaded.set->name)
-                                            : QStringLiteral("%1 有错误，没有查询：").arg(file));
+        sources.messages << (file.isEmpty()
+                ? QStringLiteral("%1 有错误，没有使用，查询改用“%2”：")
+                      .arg(loaded.userFilePath, lookups::builtInSetLabel(choice.set))
+                : QStringLiteral("%1 有错误，没有查询：").arg(file));
         sources.messages << loaded.errors;
         sources.refused = !file.isEmpty();
     }

@@ -107,7 +107,7 @@ TEST_F(SourceChoiceTest, AFileWithAnErrorIsLeftOutWholeAndNeverRewritten)
     const QString message = sourcesErrorMessage(loaded);
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(userFile()))) << message.toStdString();
     EXPECT_TRUE(message.contains(loaded.errors[0])) << message.toStdString();
-    EXPECT_TRUE(message.contains(describedSources()->name)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("“程序原有数据源”"))) << message.toStdString();
 }
 
 TEST_F(SourceChoiceTest, AFileThatCannotBeReadIsAnError)

@@ -21,6 +21,11 @@ QString builtInSetKey(BuiltInSet set)
     return set == BuiltInSet::Today ? QStringLiteral("today") : QStringLiteral("described");
 }
 
+QString builtInSetLabel(BuiltInSet set)
+{
+    return set == BuiltInSet::Today ? QStringLiteral("今日网络数据源") : QStringLiteral("程序原有数据源");
+}
+
 std::optional<BuiltInSet> builtInSetFromKey(const QString& key)
 {
     if (key == QLatin1String("described"))
@@ -100,7 +105,7 @@ LoadedSources loadSources(BuiltInSet builtIn, const QString& userFilePath)
 QString sourcesErrorMessage(const LoadedSources& loaded)
 {
     return QStringLiteral("数据源文件 %1 有错误，没有使用，查询改用“%2”：\n%3")
-        .arg(QDir::toNativeSeparators(loaded.userFilePath), loaded.set->name,
+        .arg(QDir::toNativeSeparators(loaded.userFilePath), builtInSetLabel(loaded.builtIn),
             loaded.errors.join(QLatin1Char('\n')));
 }
 

@@ -25,6 +25,8 @@ enum class BuiltInSet {
 };
 
 QString builtInSetKey(BuiltInSet set); // "described", "today"
+// As the sources window names it: "程序原有数据源", "今日网络数据源".
+QString builtInSetLabel(BuiltInSet set);
 std::optional<BuiltInSet> builtInSetFromKey(const QString& key);
 
 struct SourceChoice {
