@@ -92,8 +92,9 @@ void TfrmSources::btnOpenFolderClick()
 
 void tellSourcesAtStart(const lookups::LoadedSources& loaded, const AppServices& services)
 {
+    // Shown as written: the messages end in the reader's own words, not in a full stop.
     if (loaded.hasErrors())
-        showErrorBox(services, lookups::sourcesErrorMessage(loaded));
+        services.showMessage(MessageKind::Error, lookups::sourcesErrorMessage(loaded));
 }
 
 } // namespace marovia::forms
