@@ -12,13 +12,7 @@ here=$(dirname "$(realpath "$0")")
 
 source "$here/common.sh"
 
-# A session bus with the accessibility bus on it, as a desktop has: the box is read as a
-# screen reader reads it.
-bus=$(mktemp -d)
-dbus-daemon --session --address="unix:path=$bus/socket" --nofork --nopidfile >/dev/null 2>&1 & pids+=($!)
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus/socket" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-wait_for 10 test -S "$bus/socket"
-/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >/dev/null 2>&1 & pids+=($!)
+start_accessibility_bus
 export XDG_CONFIG_HOME="$work/config"
 
 mkdir -p "$work/kavix/data"
@@ -29,18 +23,12 @@ cp "$work/kavix/sources.json" "$out/sources.json.given"
 
 windows() { xdotool search --onlyvisible --name '^Marovia$' 2>/dev/null || true; }
 window_count() { windows | wc -l; }
-# The box is the widest of the two windows titled "Marovia".
-widest_window() {
+# The two windows titled "Marovia", narrowest first: the main window, then the box.
+windows_by_width() {
   for w in $(windows); do
     eval "$(xdotool getwindowgeometry --shell "$w")"
     echo "$WIDTH $w"
-  done | sort -n | tail -n 1 | cut -d' ' -f2
-}
-narrowest_window() {
-  for w in $(windows); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    echo "$WIDTH $w"
-  done | sort -n | head -n 1 | cut -d' ' -f2
+  done | sort -n | cut -d' ' -f2
 }
 box_shown() { [ "$(window_count)" -eq 2 ]; }
 box_read() {
@@ -56,13 +44,13 @@ import -window root "$out/sources-error.png"
 grep -qF "$work/kavix/sources.json" "$out/a11y-box.txt" || { echo "FAIL: the box names the file"; exit 1; }
 echo "ok: one box names the file, its line and the key path"
 
-box=$(widest_window)
+box=$(windows_by_width | tail -n 1)
 xdotool windowfocus --sync "$box"
 xdotool key Return
 one_window() { [ "$(window_count)" -eq 1 ]; }
 wait_for 10 one_window
 
-win=$(narrowest_window)
+win=$(windows_by_width | head -n 1)
 xdotool windowfocus --sync "$win"
 xdotool mousemove --window "$win" 60 45 click 1
 xdotool type --delay 20 "ab.test"
