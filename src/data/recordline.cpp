@@ -11,6 +11,16 @@ RunValues runValuesOf(const RecordValues& values)
     run.counts = values.counts;
     run.ranks = { values.pageRank, QString::number(values.sogouRating), values.alexaRank, values.chinaRank };
     run.time = values.queryTime;
+    for (std::size_t engine = 0; engine < run.unpaired.size(); ++engine) {
+        if (values.retired[2 * engine] && values.retired[2 * engine + 1]) {
+            run.counts[2 * engine].clear();
+            run.unpaired[engine] = true;
+        }
+    }
+    for (std::size_t rank = 0; rank < run.ranks.size(); ++rank) {
+        if (values.retired[run.counts.size() + rank])
+            run.ranks[rank].clear();
+    }
     return run;
 }
 

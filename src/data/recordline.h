@@ -25,6 +25,9 @@ struct RecordValues {
     QString alexaRank;
     QString chinaRank;
     QString queryTime;
+    // A retired lookup's field is left empty: "123/" when one of an engine's pair is, nothing
+    // when both are. In the source table's order.
+    std::array<bool, lookups::kLookupCount> retired {};
 };
 
 struct RunValues;

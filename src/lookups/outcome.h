@@ -10,7 +10,7 @@ namespace marovia::lookups {
 template <typename T> struct Outcome {
     T value; // exactly what the plain lookup returns, the fallback ("0" / 0) included
     QString reason; // empty for a real answer; otherwise why value is the fallback, short Simplified Chinese
-    bool retired = false; // the service is gone: nothing was asked, the value is empty (or 0)
+    bool retired = false; // not asked: the service is gone; value empty, no reason
     bool failed() const { return !reason.isEmpty(); }
 };
 

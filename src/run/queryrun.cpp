@@ -1,9 +1,7 @@
 #include "run/queryrun.h"
 
 #include "data/listedsite.h"
-#include "lookups/countqueries.h"
 #include "lookups/domaincheck.h"
-#include "lookups/ranklookups.h"
 #include "lookups/sourcetable.h"
 
 #include <algorithm>
@@ -17,10 +15,14 @@ constexpr std::size_t kFirstRank = lookups::kCountQueryCount;
 constexpr int kSogouRatingMin = 0;
 constexpr int kSogouRatingMax = 100;
 
-bool allFailed(const data::RunFailures& failures)
+// Over the lookups that were asked: a retired one neither answers nor fails.
+bool allFailed(const data::RunFailures& failures, const std::array<bool, lookups::kLookupCount>& retired)
 {
-    return std::all_of(failures.reasons.cbegin(), failures.reasons.cend(),
-        [](const QString& reason) { return !reason.isEmpty(); });
+    for (std::size_t lookup = 0; lookup < retired.size(); ++lookup) {
+        if (!retired[lookup] && failures.reasons[lookup].isEmpty())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -53,7 +55,8 @@ QueryRunEnd QueryRun::run(QueryRunSink& sink)
         sink.runStarted(site_);
         if (runCountQueries(sink) && runRankLookups(sink)) {
             // A run in which nothing answered records nothing rather than a line of zeros.
-            end = allFailed(answers_.reasons) ? QueryRunEnd::AllFailed : QueryRunEnd::Finished;
+            end = allFailed(answers_.reasons, answers_.values.retired) ? QueryRunEnd::AllFailed
+                                                                       : QueryRunEnd::Finished;
         }
     }
     sink.runEnded(end);
@@ -63,17 +66,30 @@ QueryRunEnd QueryRun::run(QueryRunSink& sink)
     return end;
 }
 
+lookups::Outcome<QString> QueryRun::ask(std::size_t lookup)
+{
+    lookups::LookupContext context { .settings = settings_, .processMessages = processMessages_ };
+    context.suspensions = suspensions_;
+    context.keepAnswer = keepAnswer_;
+    context.now = now_;
+    return lookups::runLookup(lookups::sourceTable()[lookup].id.toString(), context, site_);
+}
+
+void QueryRun::keep(std::size_t lookup, const lookups::Outcome<QString>& answer)
+{
+    answers_.reasons.reasons[lookup] = answer.reason;
+    answers_.values.retired[lookup] = answer.retired;
+}
+
 // False when stopped: the stopped query's answer and the later ones are not handed on.
 bool QueryRun::runCountQueries(QueryRunSink& sink)
 {
-    const auto& rows = lookups::countQueryRows();
-    for (std::size_t index = 0; index < rows.size(); ++index) {
-        const lookups::Outcome<QString> answer
-            = lookups::countQueryOutcome(rows[index], settings_, site_, processMessages_);
+    for (std::size_t index = 0; index < std::size_t(lookups::kCountQueryCount); ++index) {
+        const lookups::Outcome<QString> answer = ask(index);
         if (isStopped())
             return false;
+        keep(index, answer);
         answers_.values.counts[index] = answer.value;
-        answers_.reasons.reasons[index] = answer.reason;
         sink.countAnswered(int(index), answer);
     }
     return true;
@@ -81,33 +97,34 @@ bool QueryRun::runCountQueries(QueryRunSink& sink)
 
 bool QueryRun::runRankLookups(QueryRunSink& sink)
 {
-    const lookups::Outcome<qint32> pageRank = lookups::pageRankOutcome(settings_, site_);
+    const lookups::Outcome<QString> pageRank = ask(kFirstRank + 0);
     if (isStopped())
         return false;
-    answers_.values.pageRank = QString::number(pageRank.value);
-    answers_.reasons.reasons[kFirstRank + 0] = pageRank.reason;
-    sink.pageRankAnswered(pageRank);
+    keep(kFirstRank + 0, pageRank);
+    answers_.values.pageRank
+        = pageRank.retired ? QString() : QString::number(lookups::asNumber(pageRank).value);
+    sink.pageRankAnswered(lookups::asNumber(pageRank));
 
-    const lookups::Outcome<qint32> sogouRating
-        = lookups::sogouRankOutcome(settings_, site_, processMessages_);
+    const lookups::Outcome<QString> sogouRating = ask(kFirstRank + 1);
     if (isStopped())
         return false;
-    answers_.values.sogouRating = std::clamp(sogouRating.value, kSogouRatingMin, kSogouRatingMax);
-    answers_.reasons.reasons[kFirstRank + 1] = sogouRating.reason;
-    sink.sogouRatingAnswered(sogouRating);
+    keep(kFirstRank + 1, sogouRating);
+    answers_.values.sogouRating
+        = std::clamp(lookups::asNumber(sogouRating).value, kSogouRatingMin, kSogouRatingMax);
+    sink.sogouRatingAnswered(lookups::asNumber(sogouRating));
 
-    const lookups::Outcome<QString> alexaRank = lookups::alexaRankOutcome(settings_, site_, processMessages_);
+    const lookups::Outcome<QString> alexaRank = ask(kFirstRank + 2);
     if (isStopped())
         return false;
+    keep(kFirstRank + 2, alexaRank);
     answers_.values.alexaRank = alexaRank.value;
-    answers_.reasons.reasons[kFirstRank + 2] = alexaRank.reason;
     sink.alexaRankAnswered(alexaRank);
 
-    const lookups::Outcome<QString> chinaRank = lookups::chinaRankOutcome(settings_, site_, processMessages_);
+    const lookups::Outcome<QString> chinaRank = ask(kFirstRank + 3);
     if (isStopped())
         return false;
+    keep(kFirstRank + 3, chinaRank);
     answers_.values.chinaRank = chinaRank.value;
-    answers_.reasons.reasons[kFirstRank + 3] = chinaRank.reason;
     sink.chinaRankAnswered(chinaRank);
     return true;
 }

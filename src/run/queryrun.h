@@ -2,13 +2,16 @@
 // The query run of one site outside any window: the domain check, the fourteen count
 // queries and the four rank lookups in their fixed order, each answer handed to a sink the
 // moment it arrives, Stop, the rule that a run in which nothing answered records nothing,
-// and the record line of a listed site.
+// and the record line of a listed site. A retired lookup is not asked: its answer is handed
+// on as retired and its record field stays empty.
 
 #include "data/datafolder.h"
 #include "data/failurenotes.h"
 #include "data/recordline.h"
 #include "data/runvalues.h"
 #include "lookups/outcome.h"
+#include "lookups/sources/lookuprunner.h"
+#include "lookups/sources/verdicts.h"
 #include "net/cancellation.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -64,6 +67,12 @@ public:
     QueryRun(const QueryRun&) = delete;
     QueryRun& operator=(const QueryRun&) = delete;
 
+    // Engines left alone after a verification page, shared by the runs of one batch; none
+    // by default, so that every engine is asked.
+    void setSuspensions(lookups::EngineSuspensions* suspensions) { suspensions_ = suspensions; }
+    // Handed every answer's raw page; none by default.
+    void setKeepAnswer(lookups::KeepAnswer keepAnswer) { keepAnswer_ = std::move(keepAnswer); }
+
     bool siteIsValid() const;
     // Runs to its end. Raises text::FileError when the record file cannot be created or
     // written; the answers are in answers() then.
@@ -80,6 +89,9 @@ public:
 private:
     bool runCountQueries(QueryRunSink& sink);
     bool runRankLookups(QueryRunSink& sink);
+    // The lookup at its place in the source table; keep takes its answer into the run's.
+    lookups::Outcome<QString> ask(std::size_t lookup);
+    void keep(std::size_t lookup, const lookups::Outcome<QString>& answer);
 
     const Settings& settings_;
     const data::DataFolder& folder_;
@@ -87,6 +99,8 @@ private:
     QStringList listedSites_;
     std::function<QDateTime()> now_;
     lookups::MessagePump processMessages_;
+    lookups::EngineSuspensions* suspensions_ = nullptr;
+    lookups::KeepAnswer keepAnswer_;
     net::FetchCancellation cancellation_;
     RunAnswers answers_;
     std::optional<data::RunValues> recorded_;

@@ -1,6 +1,7 @@
 // Source files: the built-in sets, the messages of broken files, a user's file on top of a set.
 
 #include "lookups/sources/builtinsources.h"
+#include "lookups/sources/lookuprunner.h"
 #include "lookups/sources/sourcereader.h"
 #include "lookups/sourcetable.h"
 
@@ -168,6 +169,70 @@ TEST(DescribedSet, TellsTheVerificationRedirectsApart)
         EXPECT_TRUE(set.find(QString::fromLatin1(id))->verdicts.blockedLocations.isEmpty()) << id;
 }
 
+TEST(TodaySet, AsksTheLiveEnginesAsABrowserDoesAndRetiresTheGoneServices)
+{
+    const SourceSet& set = *todaySources();
+    EXPECT_TRUE(set.experimental);
+    EXPECT_EQ(set.written, QStringLiteral("2026-12-21"));
+    EXPECT_EQ(set.lookups.size(), std::size_t(kLookupCount));
+    const QList<QPair<QString, QString>> language { { QStringLiteral("Accept-Language"),
+        QStringLiteral("zh-CN,zh;q=0.9") } };
+    for (const char* id : { "BaiduSiteCount", "BaiduDomainCount", "GoogleSiteCount", "GoogleLinkCount",
+             "SogouSiteCount", "SogouLinkCount", "BingSiteCount", "BingLinkCount" }) {
+        const SourceDefinition& d = *set.find(QString::fromLatin1(id));
+        EXPECT_FALSE(d.retired) << id;
+        EXPECT_EQ(d.request.scheme, QStringLiteral("https")) << id;
+        ASSERT_TRUE(d.request.userAgent) << id;
+        EXPECT_TRUE(
+            d.request.userAgent->startsWith(QStringLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64)")));
+        EXPECT_TRUE(d.request.userAgent->contains(QStringLiteral(" Chrome/")));
+        EXPECT_EQ(d.request.headers, language) << id;
+        EXPECT_EQ(d.request.redirects, RedirectRule::SameHost) << id;
+        EXPECT_EQ(d.scrape.number, NumberReading::Count) << id;
+        EXPECT_FALSE(d.verdicts.blockedStatuses.isEmpty()) << id;
+    }
+    for (const char* id :
+        { "YahooSiteCount", "YahooLinkCount", "SosoSiteCount", "SosoLinkCount", "YoudaoSiteCount",
+            "YoudaoLinkCount", "GetPageRank", "GetSogouRank", "GetAlexaRank", "GetChinaRank" })
+        EXPECT_TRUE(set.find(QString::fromLatin1(id))->retired) << id;
+    const SourceDefinition& baidu = *set.find(QStringLiteral("BaiduSiteCount"));
+    EXPECT_TRUE(baidu.verdicts.blockedLocations.contains(QStringLiteral("wappass.baidu.com")));
+    EXPECT_TRUE(baidu.verdicts.blockedPhrases.contains(QStringLiteral("百度安全验证")));
+    const SourceDefinition& sogou = *set.find(QStringLiteral("SogouSiteCount"));
+    EXPECT_TRUE(sogou.verdicts.blockedLocations.contains(QStringLiteral("/antispider")));
+    EXPECT_TRUE(sogou.verdicts.blockedPhrases.contains(QStringLiteral("请输入验证码")));
+    EXPECT_TRUE(set.find(QStringLiteral("GoogleSiteCount"))
+                    ->verdicts.blockedLocations.contains(QStringLiteral("/sorry")));
+}
+
+// The markers of today's pages, each on a page of its kind.
+struct TodayPage {
+    const char* id;
+    const char16_t* page;
+    const char16_t* span;
+};
+
+const TodayPage kTodayPages[] = {
+    { "BaiduSiteCount", u"<b>该网站共有 1,234 个网页被百度收录</b>", u"1234" },
+    { "BaiduSiteCount", u"百度为您找到相关结果约5,600个", u"5600" },
+    { "BaiduDomainCount", u"百度为您找到相关结果约5,600个", u"5600" },
+    { "SogouSiteCount", u"找到约2,000条结果", u"2000" },
+    { "SogouLinkCount", u"找到约30条结果", u"30" },
+    { "BingSiteCount", u"约 900 个结果", u"900" },
+    { "BingLinkCount", u"约 1,200 个结果", u"1200" },
+};
+
+class TodayPageTest : public ::testing::TestWithParam<TodayPage> { };
+
+TEST_P(TodayPageTest, FindsTheCount)
+{
+    const SourceDefinition& d = *todaySources()->find(QString::fromLatin1(GetParam().id));
+    EXPECT_EQ(scrapePage(d.scrape, QString::fromUtf16(GetParam().page)), QString::fromUtf16(GetParam().span));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TodayPageTest, ::testing::ValuesIn(kTodayPages),
+    [](const auto& row) { return std::string(row.param.id) + "_" + std::to_string(row.index); });
+
 // A broken user file: its one message, and the set left as it was.
 struct BadFile {
     const char* name;
@@ -327,7 +392,7 @@ TEST(SourceReader, ABuiltInSetNamesOnlyHostSettings)
 
 TEST(SourceReader, TheBuiltInSetsRead)
 {
-    for (const char* path : { kDescribedSetFile }) {
+    for (const char* path : { kDescribedSetFile, kTodaySetFile }) {
         const SourceReading reading = readSourceSet(resourceBytes(path), QString::fromLatin1(path));
         EXPECT_TRUE(reading.ok()) << path << ": " << reading.errors.join(u'\n').toStdString();
     }

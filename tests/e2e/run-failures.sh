@@ -80,7 +80,7 @@ check_failing_run() {  # check_failing_run <picture>
   expect "failed cells carry their reason, real answers none" '
 all((cells[(c, r)]["name"] == "0") and cells[(c, r)]["description"] == reason for (c, r), reason in {
     (1, 1): "HTTP 404",
-    (1, 2): "重定向到 https://www.google.com.hk/sorry，未跟随",
+    (1, 2): "被拦截：搜索引擎要求人机验证",
     (1, 3): "页面中没有找到计数（可能为 0，也可能页面已改版）",
     (2, 3): "页面中没有找到计数（可能为 0，也可能页面已改版）",
     (1, 5): "无法连接 www.soso.com",

@@ -20,6 +20,8 @@
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QTableWidgetItem>
 
 #include <utility>
 
@@ -67,6 +69,28 @@ void showNow(QWidget* control)
     control->show();
     control->repaint();
     QCoreApplication::removePostedEvents(control, QEvent::UpdateLater);
+}
+
+const QString kRetiredText = QStringLiteral("已停止服务");
+// Grey with a contrast of 4.5:1 on white, and no warning mark: nothing failed, nothing was asked.
+const QColor kRetiredTextColor(0x76, 0x76, 0x76);
+
+// The rank displays show a retired service in grey through the skin's "retired" property.
+void markRetired(QWidget* display, bool retired)
+{
+    if (display->property("retired").toBool() == retired)
+        return;
+    display->setProperty("retired", retired);
+    display->style()->unpolish(display);
+    display->style()->polish(display);
+    display->update();
+}
+
+// An unchanged colour is left alone: each change would paint the cell once more.
+void setCellColour(QTableWidgetItem* cell, const QBrush& colour)
+{
+    if (cell && cell->foreground() != colour)
+        cell->setForeground(colour);
 }
 
 const QString kQueryCaption = QStringLiteral("查   询");
@@ -162,6 +186,7 @@ void TfrmMain::runStarted(const QString& site)
     running_ = true;
     ui_->ImagePR->clear();
     markFailure(ui_->ImagePR, QString());
+    markRetired(ui_->ImagePR, false);
     // The cleared display goes to the screen with the locked button and site box, in one paint.
     if (clearing)
         paintChangesNow(this);
@@ -187,25 +212,44 @@ void TfrmMain::clearResults()
     for (int index = 0; index < lookups::kCountQueryCount; ++index) {
         ui_->StringGD->setCells(countColumn(index), countRow(index), QString());
         ui_->StringGD->setCellFailure(countColumn(index), countRow(index), QString());
+        setCellColour(ui_->StringGD->item(countRow(index), countColumn(index)), QBrush());
     }
     ui_->ImagePR->hide();
     ui_->SouGouRankG->hide();
     ui_->lblAlexaRank->clear();
     ui_->lblChinaRank->clear();
     for (QWidget* display : { static_cast<QWidget*>(ui_->ImagePR), static_cast<QWidget*>(ui_->SouGouRankG),
-             static_cast<QWidget*>(ui_->lblAlexaRank), static_cast<QWidget*>(ui_->lblChinaRank) })
+             static_cast<QWidget*>(ui_->lblAlexaRank), static_cast<QWidget*>(ui_->lblChinaRank) }) {
         markFailure(display, QString());
+        markRetired(display, false);
+    }
+    ui_->SouGouRankG->setFormat(QStringLiteral("%v%"));
 }
 
 void TfrmMain::countAnswered(int index, const lookups::Outcome<QString>& answer)
 {
-    ui_->StringGD->setCells(countColumn(index), countRow(index), answer.value);
+    ui_->StringGD->setCells(
+        countColumn(index), countRow(index), answer.retired ? kRetiredText : answer.value);
     ui_->StringGD->setCellFailure(countColumn(index), countRow(index), answer.reason);
+    // A failed cell takes its muted colour from the failure mark; the others are set here.
+    if (!answer.failed()) {
+        setCellColour(ui_->StringGD->item(countRow(index), countColumn(index)),
+            answer.retired ? QBrush(kRetiredTextColor) : QBrush());
+    }
     ui_->StringGD->repaintCell(countColumn(index), countRow(index));
 }
 
 void TfrmMain::pageRankAnswered(const lookups::Outcome<qint32>& pageRank)
 {
+    markRetired(ui_->ImagePR, pageRank.retired);
+    if (pageRank.retired) {
+        ui_->ImagePR->setText(kRetiredText);
+        markFailure(ui_->ImagePR, QString());
+        ui_->ImagePR->setAccessibleDescription(kRetiredText);
+        fillWithPanelFace(ui_->ImagePR);
+        showNow(ui_->ImagePR);
+        return;
+    }
     ui_->ImagePR->setPixmap(pageRankPictureFor(pageRank, ui_->ImagePR->devicePixelRatioF()));
     markFailure(ui_->ImagePR, pageRank.reason);
     if (!pageRank.failed())
@@ -216,7 +260,9 @@ void TfrmMain::pageRankAnswered(const lookups::Outcome<qint32>& pageRank)
 
 void TfrmMain::sogouRatingAnswered(const lookups::Outcome<qint32>& sogouRating)
 {
-    ui_->SouGouRankG->setProgress(sogouRating.value);
+    ui_->SouGouRankG->setProgress(sogouRating.retired ? 0 : sogouRating.value);
+    ui_->SouGouRankG->setFormat(sogouRating.retired ? kRetiredText : QStringLiteral("%v%"));
+    markRetired(ui_->SouGouRankG, sogouRating.retired);
     markFailure(ui_->SouGouRankG, sogouRating.reason);
     fillWithPanelFace(ui_->SouGouRankG);
     showNow(ui_->SouGouRankG);
@@ -235,7 +281,8 @@ void TfrmMain::chinaRankAnswered(const lookups::Outcome<QString>& chinaRank)
 // The rank labels grow with their text.
 void TfrmMain::showRankText(QLabel* label, const lookups::Outcome<QString>& answer)
 {
-    label->setText(answer.value);
+    label->setText(answer.retired ? kRetiredText : answer.value);
+    markRetired(label, answer.retired);
     markFailure(label, answer.reason);
     label->adjustSize();
     fillWithPanelFace(label);

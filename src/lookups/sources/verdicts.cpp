@@ -1,29 +1,47 @@
-// Stand-in until the verdicts' own implementation is merged; removed then.
 #include "lookups/sources/verdicts.h"
+
+#include <algorithm>
 
 namespace marovia::lookups {
 
+namespace {
+
+constexpr qint64 kMinuteMs = 60 * 1000;
+constexpr qint64 kSuspensionMs = EngineSuspensions::kSuspensionMinutes * kMinuteMs;
+
+// An empty entry would match every page, so it never matches.
+bool containsAny(const QString& text, const QStringList& parts, Qt::CaseSensitivity sensitivity)
+{
+    return std::any_of(parts.cbegin(), parts.cend(),
+        [&](const QString& part) { return !part.isEmpty() && text.contains(part, sensitivity); });
+}
+
+QString verificationReason()
+{
+    return QStringLiteral("被拦截：搜索引擎要求人机验证");
+}
+
+} // namespace
+
 Verdict classify(const Verdicts& verdicts, const AnswerSeen& answer)
 {
-    const QString verification = QStringLiteral("被拦截：搜索引擎要求人机验证");
-    if (!answer.location.isEmpty()) {
-        for (const QString& sign : verdicts.blockedLocations)
-            if (answer.location.contains(sign))
-                return { VerdictKind::Blocked, verification };
+    if (verdicts.blockedStatuses.contains(answer.status)) {
+        return { VerdictKind::Blocked,
+            answer.status == 429 ? QStringLiteral("被拦截：HTTP 429，请稍后再试") : verificationReason() };
     }
-    if (verdicts.blockedStatuses.contains(answer.status))
-        return { VerdictKind::Blocked, QStringLiteral("被拦截：HTTP %1，请稍后再试").arg(answer.status) };
-    if (answer.markerFound)
-        return {};
-    for (const QString& phrase : verdicts.blockedPhrases)
-        if (answer.text.contains(phrase))
-            return { VerdictKind::Blocked, verification };
-    for (const QString& phrase : verdicts.zeroPhrases)
-        if (answer.text.contains(phrase))
-            return { VerdictKind::Zero, {} };
-    if (verdicts.blockedShorterThan && answer.status / 100 == 2
-        && answer.text.size() < *verdicts.blockedShorterThan)
-        return { VerdictKind::Blocked, verification };
+    // Hosts are not case-sensitive, and a verification path written in other case is still one.
+    if (!answer.location.isEmpty()
+        && containsAny(answer.location, verdicts.blockedLocations, Qt::CaseInsensitive))
+        return { VerdictKind::Blocked, verificationReason() };
+    if (containsAny(answer.text, verdicts.blockedPhrases, Qt::CaseSensitive))
+        return { VerdictKind::Blocked, verificationReason() };
+    // An empty text is a fetch that failed, which keeps its own reason; a short page is a shell.
+    if (verdicts.blockedShorterThan && !answer.markerFound && !answer.text.isEmpty()
+        && answer.text.size() < *verdicts.blockedShorterThan) {
+        return { VerdictKind::Blocked, verificationReason() };
+    }
+    if (!answer.markerFound && containsAny(answer.text, verdicts.zeroPhrases, Qt::CaseSensitive))
+        return { VerdictKind::Zero, {} };
     return {};
 }
 
@@ -37,10 +55,11 @@ std::optional<int> EngineSuspensions::minutesLeft(const QString& engine, const Q
     const auto found = blockedAt_.constFind(engine);
     if (found == blockedAt_.cend())
         return std::nullopt;
-    const qint64 leftMs = qint64(kSuspensionMinutes) * 60'000 - found->msecsTo(now);
-    if (leftMs <= 0)
+    // A clock set back never makes the pause longer than a whole suspension.
+    const qint64 left = std::min(kSuspensionMs, kSuspensionMs - found.value().msecsTo(now));
+    if (left <= 0)
         return std::nullopt;
-    return int((leftMs + 59'999) / 60'000);
+    return static_cast<int>((left + kMinuteMs - 1) / kMinuteMs);
 }
 
 QString EngineSuspensions::suspendedReason(int minutesLeft)
