@@ -71,6 +71,17 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckSourcesPages,
         PageCase { "ChangedPage", BuiltInSet::Described, nullptr, "BaiduSiteCount",
             gbk("<p>百度为您找到相关结果约1,230个</p>"), CheckStatus::PageGaveNoValue,
             { "返回 0，失败：页面中没有找到计数", "页面中没有 “找到相关网页” 之后跟着 “篇”" } },
+        PageCase { "TodaysAlternative", BuiltInSet::Today, nullptr, "BaiduSiteCount",
+            "<p>百度为您找到相关结果约1,230个</p>", CheckStatus::Passed, { "返回 1230", "（备选标记）" } },
+        PageCase { "TodaysZero", BuiltInSet::Today, nullptr, "SogouSiteCount",
+            "<p>抱歉，没有找到与“site:ab.test”相关的网页。</p>", CheckStatus::Passed,
+            { "返回 0", "页面含有 “抱歉，没有找到与”：没有结果，是真实的 0" } },
+        PageCase { "TodaysVerification", BuiltInSet::Today, nullptr, "BaiduSiteCount",
+            "<title>百度安全验证</title>", CheckStatus::PageGaveNoValue,
+            { "返回 0，失败：被拦截：搜索引擎要求人机验证", "页面含有 “百度安全验证”：判为被拦截" } },
+        PageCase { "TodaysRetired", BuiltInSet::Today, nullptr, "YahooSiteCount",
+            "<p>共 <strong>5</strong> 条</p>", CheckStatus::PageGaveNoValue,
+            { "YahooSiteCount（", "不查询", "已停止服务" } },
         PageCase { "UsersOwnMarkers", BuiltInSet::Described, kMovedBaidu.constData(), "BaiduSiteCount",
             "<p>共收录 4,321 页</p>", CheckStatus::Passed,
             { "没有错误，叠加在“程序原有数据源”之上", "返回 4321" } }),
@@ -112,6 +123,21 @@ TEST(CheckSources, AnUnknownLookupIsAUsageError)
         { {}, { { QStringLiteral("AskJeevesCount"), page } } }, BuiltInSet::Described, QString());
     EXPECT_EQ(outcome.status, CheckStatus::Usage);
     EXPECT_EQ(outcome.messages, QStringList { QStringLiteral("没有名为 AskJeevesCount 的查询") });
+}
+
+TEST(CheckSources, APageMayBeAKeptSnapshot)
+{
+    QTemporaryDir dir;
+    lookups::SnapshotStore store(dir.filePath(QStringLiteral("snapshots")));
+    store.keep(QStringLiteral("https://www.sogou.com/web?query=site:ab.test"), QDateTime::currentDateTime(),
+        "<p>找到约 5,000 条结果</p>");
+    const QStringList kept = QDir(store.folder()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const CheckSourcesOutcome outcome = checkSources(
+        { {}, { { QStringLiteral("SogouSiteCount"), QDir(store.folder()).filePath(kept[0]) } } },
+        BuiltInSet::Today, QString());
+    EXPECT_EQ(outcome.status, CheckStatus::Passed);
+    EXPECT_TRUE(outcome.output.contains("返回 5000")) << outcome.output.toStdString();
 }
 
 struct UsageCase {

@@ -120,6 +120,20 @@ TEST_F(SourceChoiceTest, AFileThatCannotBeReadIsAnError)
     EXPECT_EQ(loaded.set, describedSources());
 }
 
+TEST_F(SourceChoiceTest, TheSourcesInUseFollowTheChoice)
+{
+    Settings settings;
+    SourcesInUse sources(settings, data::DataFolder(dir_.path()), SourceChoiceStore(iniPath()));
+    sources.load();
+    EXPECT_EQ(settings.sources, describedSources());
+    writeUserFile(R"({"format": 1, "lookups": {"BingSiteCount": {"retired": true}}})");
+    sources.apply({ BuiltInSet::Today, false });
+    ASSERT_TRUE(settings.sources);
+    EXPECT_EQ(settings.sources->name, todaySources()->name);
+    EXPECT_TRUE(settings.sources->find(QStringLiteral("BingSiteCount"))->retired);
+    EXPECT_EQ(SourceChoiceStore(iniPath()).load().set, BuiltInSet::Today);
+}
+
 // The lookups hand their answers to the snapshots only while "保存页面快照" is chosen.
 TEST_F(SourceChoiceTest, AnswersAreKeptOnlyWhileSnapshotsAreChosen)
 {

@@ -78,6 +78,26 @@ TEST_F(SourcesDialogTest, ShowsTheDescribedSetAndNoFileAtFirst)
     EXPECT_FALSE(control<QPlainTextEdit>("MoErrors")->isVisible());
 }
 
+TEST_F(SourcesDialogTest, ApplyingTodaysSetPutsItIntoTheSettingsAndKeepsTheChoice)
+{
+    dialog().show();
+    control<QRadioButton>("rbToday")->setChecked(true);
+    control<QCheckBox>("cbSnapshots")->setChecked(true);
+    control<QPushButton>("btnApply")->click();
+    EXPECT_FALSE(dialog().isVisible());
+    ASSERT_TRUE(settings.sources);
+    EXPECT_EQ(settings.sources, lookups::builtInSources(lookups::BuiltInSet::Today));
+    EXPECT_TRUE(settings.keepAnswer);
+    const lookups::SourceChoice kept
+        = lookups::SourceChoiceStore(folder.filePath(QStringLiteral("sources.ini"))).load();
+    EXPECT_EQ(kept.set, lookups::BuiltInSet::Today);
+    EXPECT_TRUE(kept.snapshots);
+
+    dialog().show();
+    EXPECT_TRUE(control<QRadioButton>("rbToday")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>("cbSnapshots")->isChecked());
+}
+
 TEST_F(SourcesDialogTest, ApplyingRereadsTheFileAndShowsItsErrors)
 {
     dialog().show();
