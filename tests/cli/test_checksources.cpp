@@ -140,6 +140,34 @@ TEST(CheckSources, APageMayBeAKeptSnapshot)
     EXPECT_TRUE(outcome.output.contains("返回 5000")) << outcome.output.toStdString();
 }
 
+// Every saved page of today's set, checked as a maintainer checks it, gives what the
+// lookup gives in the run: its value, or the fallback with its reason.
+TEST(CheckSources, TodaysSavedPagesGiveWhatTheRunGives)
+{
+    QFile table(QStringLiteral(MAROVIA_TODAY_PAGES "/expected.tsv"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    int rows = 0;
+    for (const QString& line : QString::fromUtf8(table.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u'#'))
+            continue;
+        const QStringList fields = line.split(u'\t');
+        ASSERT_EQ(fields.size(), 3) << line.toStdString();
+        SCOPED_TRACE(fields[0].toStdString());
+        const QString lookup = fields[0].section(u'-', 0, 0);
+        const CheckSourcesOutcome outcome
+            = checkSources({ {}, { { lookup, QStringLiteral(MAROVIA_TODAY_PAGES "/") + fields[0] } } },
+                BuiltInSet::Today, {});
+        const QString output = QString::fromUtf8(outcome.output);
+        const QString expected = fields[2].isEmpty()
+            ? QStringLiteral("：返回 %1\n").arg(fields[1])
+            : QStringLiteral("：返回 %1，失败：%2\n").arg(fields[1], fields[2]);
+        EXPECT_TRUE(output.contains(expected)) << output.toStdString();
+        EXPECT_EQ(outcome.status, fields[2].isEmpty() ? CheckStatus::Passed : CheckStatus::PageGaveNoValue);
+        ++rows;
+    }
+    EXPECT_GT(rows, 0);
+}
+
 struct UsageCase {
     const char* name;
     QStringList arguments;
