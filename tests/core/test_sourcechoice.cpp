@@ -160,4 +160,21 @@ TEST_F(SourceChoiceTest, AnswersAreKeptOnlyWhileSnapshotsAreChosen)
     EXPECT_EQ(server.requests().size(), 3u);
 }
 
+// The start removes the snapshots older than 30 days, whether or not answers are kept now.
+TEST_F(SourceChoiceTest, TheStartRemovesOldSnapshots)
+{
+    const QString folder = dir_.filePath(QStringLiteral("kavix/snapshots"));
+    const QDateTime longAgo = QDateTime::currentDateTime().addDays(-31);
+    SnapshotStore kept(folder, [&] { return longAgo; });
+    kept.keep(QStringLiteral("http://a/old"), longAgo, "old");
+    kept.keep(QStringLiteral("http://a/new"), QDateTime::currentDateTime().addDays(-1), "new");
+    ASSERT_EQ(kept.list().size(), 2);
+    Settings settings;
+    SourcesInUse sources(settings, data::DataFolder(dir_.path()), SourceChoiceStore(iniPath()));
+    sources.load();
+    const QList<Snapshot> left = SnapshotStore(folder).list();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].body, "new");
+}
+
 } // namespace
