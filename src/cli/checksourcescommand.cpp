@@ -40,6 +40,15 @@ QByteArray assumedContentType(const QByteArray& bytes)
     return decoder.hasError() ? QByteArray("text/html") : QByteArray("text/html; charset=utf-8");
 }
 
+// A long span (markers far apart on a changed page) is shown by its two ends.
+QString shortened(const QString& text)
+{
+    constexpr qsizetype kEnd = 60;
+    if (text.size() <= 3 * kEnd)
+        return text;
+    return text.left(kEnd) + QStringLiteral("…（共 %1 个字符）…").arg(text.size()) + text.right(kEnd);
+}
+
 QString firstContained(const QStringList& phrases, const QString& text)
 {
     for (const QString& phrase : phrases) {
@@ -56,7 +65,8 @@ QString scrapeExplanation(const lookups::ScrapeDefinition& scrape, const QString
         const QString span = lookups::spanBetween(text, opening, closing);
         if (span.isEmpty())
             return std::nullopt;
-        return QStringLiteral("在 %1 与 %2 之间找到 %3").arg(quoted(opening), quoted(closing), quoted(span));
+        return QStringLiteral("在 %1 与 %2 之间找到 %3")
+            .arg(quoted(opening), quoted(closing), quoted(shortened(span)));
     };
     if (std::optional<QString> found = explain(scrape.opening, scrape.closing))
         return *found;
@@ -83,7 +93,7 @@ PageAnswer answerPage(const SourceDefinition& definition, const QByteArray& byte
     const QString text = net::decodedPage(body, definition.request.decoding).text;
     PageAnswer answer { reading.outcome, { scrapeExplanation(definition.scrape, text) } };
     if (reading.span)
-        answer.why << QStringLiteral("清理后为 %1").arg(quoted(*reading.span));
+        answer.why << QStringLiteral("清理后为 %1").arg(quoted(shortened(*reading.span)));
     const lookups::Verdicts& verdicts = definition.verdicts;
     switch (reading.verdict.kind) {
     case lookups::VerdictKind::Zero:
@@ -111,7 +121,7 @@ QString answerLine(const PageToCheck& page, const PageAnswer& answer)
         return head + QStringLiteral("不查询");
     if (answer.outcome.failed())
         return head + QStringLiteral("返回 %1，失败：%2").arg(answer.outcome.value, answer.outcome.reason);
-    return head + QStringLiteral("返回 %1").arg(answer.outcome.value);
+    return head + QStringLiteral("返回 %1").arg(shortened(answer.outcome.value));
 }
 
 void write(std::FILE* stream, const QString& text)
