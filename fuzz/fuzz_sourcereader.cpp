@@ -4,13 +4,44 @@
 
 #include "fuzzcheck.h"
 #include "lookups/sources/builtinsources.h"
+#include "lookups/sources/jsonpositions.h"
 #include "lookups/sources/sourcereader.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
 using namespace marovia;
+
+namespace {
+
+// The walk that places the keys sees every key the parser read, in every object and list.
+void checkPositions(const QJsonValue& value, const QString& path, const lookups::JsonPositions& positions)
+{
+    FUZZ_CHECK(positions.lines.contains(path) || path.isEmpty());
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        const QStringList order = positions.keyOrder.value(path);
+        const QStringList keys = object.keys();
+        FUZZ_CHECK(QSet<QString>(order.begin(), order.end()) == QSet<QString>(keys.begin(), keys.end()));
+        for (auto it = object.begin(); it != object.end(); ++it)
+            checkPositions(it.value(), lookups::childPath(path, it.key()), positions);
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            checkPositions(array.at(i), lookups::elementPath(path, i), positions);
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView text = fuzz::bytesOf(data, size);
+    const QJsonDocument document = QJsonDocument::fromJson(text.toByteArray());
+    if (document.isObject())
+        checkPositions(document.object(), {}, lookups::scanJsonPositions(text));
     const lookups::SourceSet& base = *lookups::describedSources();
     const lookups::SourceReading reading
         = lookups::overrideSources(base, text, QStringLiteral("sources.json"));

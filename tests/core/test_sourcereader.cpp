@@ -337,6 +337,9 @@ const BadFile kBadFiles[] = {
     { "DuplicateKey",
         "{\"format\": 1, \"lookups\": {\"BingSiteCount\": {\"retired\": true,\n\"retired\": false}}}",
         u"sources.json 第 2 行：lookups.BingSiteCount.retired：重复的键" },
+    { "EmptyKey", "{\"format\": 1,\n\"\": {}}", u"sources.json 第 2 行：[\"\"]：未知的键" },
+    { "DottedKey", "{\"format\": 1, \"lookups\": {\"BaiduSiteCount\": {\n\"request.host\": \"x\"}}}",
+        u"sources.json 第 2 行：lookups.BaiduSiteCount[\"request.host\"]：未知的键" },
     { "KeyWithEscapes",
         "{\"format\": 1, \"lookups\": {\"Bing\\u0053iteCount\": {\n\"ret\\u00efred\": true}}}",
         u"sources.json 第 2 行：lookups.BingSiteCount.retïred：未知的键" },
@@ -452,6 +455,20 @@ TEST(SourceOverride, NullClearsAnOptionalValue)
     EXPECT_EQ(
         reading.set.find(QStringLiteral("BingSiteCount"))->request.userAgent, QStringLiteral("Test/1.0"));
     EXPECT_EQ(reading.set.find(QStringLiteral("BingSiteCount"))->request.readTimeoutMs, 100);
+}
+
+// As a Windows editor saves it.
+TEST(SourceOverride, AFileStartingWithAByteOrderMarkReads)
+{
+    const SourceReading reading = overrideSources(*describedSources(),
+        "\xEF\xBB\xBF{\"format\": 1, \"lookups\": {\"YahooSiteCount\": {\"retired\": true},\n\"x\": 1}}",
+        QStringLiteral("sources.json"));
+    EXPECT_EQ(reading.errors, QStringList { u"sources.json 第 2 行：lookups.x：未知的查询"_qs });
+    const SourceReading good = overrideSources(*describedSources(),
+        "\xEF\xBB\xBF{\"format\": 1, \"lookups\": {\"YahooSiteCount\": {\"retired\": true}}}",
+        QStringLiteral("sources.json"));
+    EXPECT_TRUE(good.ok());
+    EXPECT_TRUE(good.set.find(QStringLiteral("YahooSiteCount"))->retired);
 }
 
 TEST(SourceOverride, AnEmptyFileChangesNothing)

@@ -10,6 +10,13 @@ namespace marovia::lookups {
 
 QString childPath(const QString& parent, const QString& key)
 {
+    // A key that could be read as more of the path, or as none, is quoted.
+    if (key.isEmpty() || key.contains(QLatin1Char('.')) || key.contains(QLatin1Char('['))
+        || key.contains(QLatin1Char(']')) || key.contains(QLatin1Char('"'))) {
+        QString quoted = key;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        return parent + QStringLiteral("[\"") + quoted + QStringLiteral("\"]");
+    }
     return parent.isEmpty() ? key : parent + QLatin1Char('.') + key;
 }
 
@@ -128,7 +135,9 @@ QString Scanner::readString()
             break;
         }
         default:
-            utf8 += escaped;
+            // The parser lets any other escaped byte stand for itself, as a Latin-1 character.
+            flush();
+            result += QChar(char16_t(static_cast<unsigned char>(escaped)));
         }
     }
     ++at_;
@@ -219,6 +228,9 @@ Scanner::Next Scanner::afterValue(QString& valuePath)
 
 JsonPositions Scanner::run()
 {
+    // The parser takes a leading byte-order mark as blank; so does the walk.
+    if (text_.startsWith("\xEF\xBB\xBF"))
+        at_ = 3;
     QString valuePath;
     Next next = Next::Value;
     while (at_ < text_.size()) {

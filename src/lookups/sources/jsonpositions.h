@@ -27,7 +27,8 @@ JsonPositions scanJsonPositions(QByteArrayView text);
 // The line (from 1) of a byte offset.
 int lineAtOffset(QByteArrayView text, qsizetype offset);
 
-// "a.b" from "a" and "b"; "b" from "" and "b".
+// "a.b" from "a" and "b"; "b" from "" and "b"; a key that is empty or holds . [ ] or "
+// is quoted: a["x.y"].
 QString childPath(const QString& parent, const QString& key);
 QString elementPath(const QString& parent, qsizetype index);
 
