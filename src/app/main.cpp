@@ -7,12 +7,15 @@
 #include "cli/commandline.h"
 #include "common/appcontext.h"
 #include "common/errorbox.h"
+#include "lookups/sources/sourcechoice.h"
 #include "mainFrm/mainFrm.h"
 #include "platform/fontpreload.h"
 #include "platform/platform.h"
 #include "programwindows.h"
+#include "sources/sources.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 
@@ -42,6 +45,11 @@ int main(int argc, char** argv)
     AppContext context { Settings {}, data::DataFolder(platform::dataFolderBase()) };
     context.alerts
         = { std::make_shared<alerts::KeychainSecretStore>(), alerts::AlertSettingsStore::defaultPath() };
+    // The chosen sources are in the settings before any window can ask a lookup.
+    lookups::SourcesInUse sources(context.settings, context.dataFolder,
+        lookups::SourceChoiceStore(lookups::SourceChoiceStore::defaultPath()));
+    context.sources = &sources;
+    const lookups::LoadedSources loaded = sources.load();
 
     // The side windows belong to the main window, which owns them and outlives them.
     TfrmMain mainWindow(context);
@@ -56,5 +64,7 @@ int main(int argc, char** argv)
 
     frmMain->show();
     frmMain->activateWindow();
+    // A sources.json with errors is told once the main window shows.
+    QTimer::singleShot(0, frmMain, [&] { tellSourcesAtStart(loaded, context.services); });
     return app.exec();
 }

@@ -70,8 +70,11 @@ ExitStatus runBatch(const Settings& settings, const data::DataFolder& folder, co
     watch::BatchRun batch(
         settings, folder,
         [&](const QString& site) {
-            last = querySite(
-                settings, folder, site, listed, now, [&running](run::QueryRun* run) { running = run; });
+            last = querySite(settings, folder, site, listed, now, [&running, &batch](run::QueryRun* run) {
+                running = run;
+                if (run)
+                    run->setSuspensions(&batch.suspensions());
+            });
             for (const QString& message : last.messages)
                 output.error(message);
             faulty = faulty || last.recordProblem;

@@ -3,6 +3,7 @@
 #include "alerts/alertsettings.h"
 #include "alerts/keychainstore.h"
 #include "cli/batchcommand.h"
+#include "cli/checksourcescommand.h"
 #include "cli/exitstatus.h"
 #include "cli/historycommand.h"
 #include "cli/querycommand.h"
@@ -39,13 +40,15 @@ const QString kHelp = QStringLiteral(
     "不带任何参数启动时打开程序窗口。\n"
     "\n"
     "命令：\n"
-    "  query 站点... [--json | --csv] [--record]\n"
+    "  query 站点... [--json | --csv] [--record] [--sources 文件]\n"
     "      不开窗口查询每个站点，写出每项的值和失败原因\n"
     "  batch [--json] [--shard K/N]\n"
     "      像“查询全部站点”一样查询站点列表中的每个站点（站点之间有间隔），\n"
     "      写入查询记录，有变化时发送提醒；进度写到标准错误\n"
     "  history 站点 [--csv | --json] [--all]\n"
     "      站点列表中一个站点的查询记录，从旧到新（不加 --all 时只取最新的二十次）\n"
+    "  --check-sources [文件] [--page 查询=保存的网页 ...]\n"
+    "      检查数据源文件，并用保存的网页试查询（详见 marovia --check-sources --help）\n"
     "\n"
     "选项：\n"
     "  --json         query：每个站点一行 JSON 对象（默认）；\n"
@@ -53,12 +56,12 @@ const QString kHelp = QStringLiteral(
     "                 history：每次查询一行 JSON 对象，键为 CSV 的列名\n"
     "  --csv          CSV，列与导出的文件相同（history 的默认）\n"
     "  --record       query：站点列表中的站点像在窗口中查询一样写入查询记录\n"
+    "  --sources 文件 query：用这个数据源文件代替数据文件夹中的 sources.json\n"
     "  --all          history：全部查询记录，而不只是最新的二十次\n"
     "  --shard K/N    batch：只查询站点列表分成 N 份后的第 K 份（K 从 1 起），\n"
     "                 N 台机器各查一份，每个站点只被查询一次\n"
     "  -h, --help     显示本帮助\n"
     "  -v, --version  显示版本\n"
-    "\n"
     "\n"
     "batch 的提醒地址取自系统钥匙环，或环境变量 MAROVIA_WEBHOOK_URL、\n"
     "MAROVIA_WEBHOOK_SECRET、MAROVIA_WEBHOOK_KIND（json、wecom、dingtalk、feishu、telegram）。\n"
@@ -94,6 +97,7 @@ struct Options {
     QCommandLineOption all { QStringLiteral("all") };
     QCommandLineOption record { QStringLiteral("record") };
     QCommandLineOption shard { QStringLiteral("shard"), {}, QStringLiteral("K/N") };
+    QCommandLineOption sources { QStringLiteral("sources"), QString(), QStringLiteral("file") };
 };
 
 // An option the subcommand does not take, or none.
@@ -101,7 +105,7 @@ const QCommandLineOption* foreignOption(const QCommandLineParser& parser, const 
     std::initializer_list<const QCommandLineOption*> taken)
 {
     for (const QCommandLineOption* option :
-        { &options.csv, &options.json, &options.all, &options.record, &options.shard }) {
+        { &options.csv, &options.json, &options.all, &options.record, &options.shard, &options.sources }) {
         if (parser.isSet(*option) && std::find(taken.begin(), taken.end(), option) == taken.end())
             return option;
     }
@@ -116,7 +120,7 @@ int foreignOptionError(const QString& command, const QCommandLineOption& option)
 int runQueryCommand(const QCommandLineParser& parser, const Options& options)
 {
     if (const QCommandLineOption* option
-        = foreignOption(parser, options, { &options.csv, &options.json, &options.record }))
+        = foreignOption(parser, options, { &options.csv, &options.json, &options.record, &options.sources }))
         return foreignOptionError(QStringLiteral("query"), *option);
     QueryRequest request;
     request.sites = parser.positionalArguments().mid(1);
@@ -126,8 +130,15 @@ int runQueryCommand(const QCommandLineParser& parser, const Options& options)
         return usageError(QStringLiteral("--csv 与 --json 只能选一个"));
     request.format = parser.isSet(options.csv) ? QueryFormat::Csv : QueryFormat::Json;
     request.record = parser.isSet(options.record);
-    const QueryOutcome outcome = runQuery(Settings {}, data::DataFolder(platform::dataFolderBase()), request,
-        [] { return QDateTime::currentDateTime(); });
+    const data::DataFolder folder(platform::dataFolderBase());
+    const CommandLineSources sources = commandLineSources(folder, parser.value(options.sources),
+        lookups::SourceChoiceStore(lookups::SourceChoiceStore::defaultPath()).load());
+    for (const QString& message : sources.messages)
+        writeError(message);
+    if (sources.refused)
+        return exitCode(ExitStatus::Failed);
+    const QueryOutcome outcome
+        = runQuery(sources.settings, folder, request, [] { return QDateTime::currentDateTime(); });
     writeOut(outcome.output);
     for (const QString& message : outcome.messages)
         writeError(message);
@@ -283,9 +294,13 @@ int runBatchCommand(const QCommandLineParser& parser, const Options& options)
     output.stopWith
         = [&stopOnSignals](std::function<void()> stop) { stopOnSignals.setStop(std::move(stop)); };
 #endif
+    const data::DataFolder folder(platform::dataFolderBase());
+    const CommandLineSources sources = commandLineSources(
+        folder, QString(), lookups::SourceChoiceStore(lookups::SourceChoiceStore::defaultPath()).load());
+    for (const QString& message : sources.messages)
+        writeError(message);
     const ExitStatus status = runBatch(
-        Settings {}, data::DataFolder(platform::dataFolderBase()), request,
-        [] { return QDateTime::currentDateTime(); }, output, alerting);
+        sources.settings, folder, request, [] { return QDateTime::currentDateTime(); }, output, alerting);
     return exitCode(status);
 }
 
@@ -331,10 +346,13 @@ int runCommandLine(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Marovia"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MAROVIA_VERSION));
 
+    if (argc > 1 && QCoreApplication::arguments().at(1) == QLatin1String("--check-sources"))
+        return runCheckSourcesCommand(QCoreApplication::arguments().mid(2));
+
     const Options options;
     QCommandLineParser parser;
     parser.addOptions({ options.help, options.version, options.csv, options.json, options.all, options.record,
-        options.shard });
+        options.shard, options.sources });
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
         if (unknown.isEmpty())

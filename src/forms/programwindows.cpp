@@ -8,6 +8,7 @@
 #include "common/pictures.h"
 #include "common/skin.h"
 #include "mainFrm/mainFrm.h"
+#include "sources/sources.h"
 #include "updata/updata.h"
 #include "whois/whois.h"
 
@@ -51,6 +52,8 @@ void createSideWindows(const AppContext& context, TfrmMain* owner)
     frmIP = new TfrmIP(context, owner);
     frmAbout = new TfrmAbout(context, owner);
     frmUpdate = new TfrmUpdate(context, owner);
+    if (context.sources)
+        frmSources = new TfrmSources(context.services, *context.sources, owner);
 }
 
 } // namespace marovia::forms

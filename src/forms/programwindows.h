@@ -18,8 +18,9 @@ void prepareApplication(QApplication& app);
 void installQtTranslation(QApplication& app);
 
 // Creates the six side windows after the main window, owned by it: site list
-// editor, query history, whois, IP lookup, About, update notice. Sets their
-// program-wide references. The IP window's start-up fetch runs meanwhile.
+// editor, query history, whois, IP lookup, About, update notice; then the sources window
+// when the context has sources. Sets their program-wide references. The IP window's
+// start-up fetch runs meanwhile.
 void createSideWindows(const AppContext& context, TfrmMain* owner);
 
 } // namespace marovia::forms

@@ -63,6 +63,7 @@ BatchSummary BatchRun::run(const BatchPlan& plan)
 {
     running_ = true;
     stopRequested_ = false;
+    suspensions_ = {};
     const auto notRunning = qScopeGuard([this] { running_ = false; });
     BatchSummary summary;
     summary.skipped = plan.skipped;

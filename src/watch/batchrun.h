@@ -4,6 +4,7 @@
 
 #include "data/datafolder.h"
 #include "data/runvalues.h"
+#include "lookups/sources/verdicts.h"
 #include "settings/settings.h"
 #include "watch/batchplan.h"
 #include "watch/moves.h"
@@ -69,6 +70,9 @@ public:
     // Ends the batch after the site now running, or at once during a pause.
     void stop();
     bool isRunning() const { return running_; }
+    // The engines that sent a verification page during this batch; each site's run is
+    // given them, so that such an engine is left alone for a while.
+    lookups::EngineSuspensions& suspensions() { return suspensions_; }
 
 private:
     void pause();
@@ -83,6 +87,7 @@ private:
     QPointer<QEventLoop> pauseLoop_;
     bool running_ = false;
     bool stopRequested_ = false;
+    lookups::EngineSuspensions suspensions_;
 };
 
 } // namespace marovia::watch

@@ -133,6 +133,33 @@ TEST_F(BatchCommand, FourShardsAskEverySiteOnce)
         EXPECT_EQ(recordLines(site).size(), 1) << site.toStdString();
 }
 
+// After Baidu sends its verification page it is left alone for the rest of the batch: the
+// next site's Baidu values fail as paused and Baidu is not asked for them.
+TEST_F(BatchCommand, AnEngineThatSentAVerificationPageIsNotAskedAgainInTheBatch)
+{
+    list({ QStringLiteral("first.test"), QStringLiteral("second.test") });
+    server.setHandler([](const Request& request) {
+        if (request.target.startsWith("/s?wd="))
+            return Reply::redirect(302, "https://wappass.baidu.com/static/captcha/tuxing.html");
+        return Reply::status(404);
+    });
+    const Ran ran = batch({ true, std::nullopt });
+    const QList<QJsonObject> objects = jsonObjects(ran.out);
+    ASSERT_EQ(objects.size(), 2);
+    const auto& names = data::runValueNames();
+    const QJsonObject first = objects[0].value("reasons").toObject();
+    const QJsonObject second = objects[1].value("reasons").toObject();
+    EXPECT_EQ(first.value(names[0]).toString(), "被拦截：搜索引擎要求人机验证");
+    const QString paused = QStringLiteral("暂停查询：搜索引擎要求人机验证，30 分钟后再试");
+    EXPECT_EQ(first.value(names[1]).toString(), paused);
+    EXPECT_EQ(second.value(names[0]).toString(), paused);
+    EXPECT_EQ(second.value(names[1]).toString(), paused);
+    int baiduRequests = 0;
+    for (const Request& request : server.requests())
+        baiduRequests += request.target.startsWith("/s?wd=") ? 1 : 0;
+    EXPECT_EQ(baiduRequests, 1);
+}
+
 TEST_F(BatchCommand, AStopDuringASitesRunRecordsNothingOfIt)
 {
     list({ QStringLiteral("ab.test"), QStringLiteral("cd.test") });

@@ -55,3 +55,14 @@ wait_for() {  # wait_for <seconds> <command...>; a screenshot of the failure is 
 }
 engines_listen() { (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null; }
 wait_for 10 engines_listen
+
+# A session bus with the accessibility bus on it, as a desktop has, so that the program
+# can be read as a screen reader reads it.
+start_accessibility_bus() {
+  local bus
+  bus=$(mktemp -d)
+  dbus-daemon --session --address="unix:path=$bus/socket" --nofork --nopidfile >/dev/null 2>&1 & pids+=($!)
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus/socket" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  wait_for 10 test -S "$bus/socket"
+  /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >/dev/null 2>&1 & pids+=($!)
+}

@@ -18,12 +18,7 @@ extra_hosts=$'127.0.0.2 www.soso.com\n'
 away_hosts="www.soso.com"
 source "$here/common.sh"
 
-# A session bus with the accessibility bus on it, as a desktop has.
-bus=$(mktemp -d)
-dbus-daemon --session --address="unix:path=$bus/socket" --nofork --nopidfile >/dev/null 2>&1 & pids+=($!)
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus/socket" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-wait_for 10 test -S "$bus/socket"
-/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >/dev/null 2>&1 & pids+=($!)
+start_accessibility_bus
 
 scale=1
 app=

@@ -12,10 +12,12 @@
 #include "common/appcontext.h"
 #include "common/pictures.h"
 #include "common/skin.h"
+#include "lookups/sources/sourcechoice.h"
 #include "mainFrm/mainFrm.h"
 #include "programwindows.h"
 #include "sitewatch/schedule.h"
 #include "sitewatch/sitewatch.h"
+#include "sources/sources.h"
 #include "support/mainwindowcontrols.h"
 #include "support/sidewindowcontrols.h"
 #include "text/textfile.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -131,7 +134,16 @@ int main(int argc, char** argv)
     applySkin(app);
 
     QTemporaryDir base;
-    const AppContext context { Settings {}, data::DataFolder(base.path()) };
+    AppContext context { Settings {}, data::DataFolder(base.path()) };
+    // The sources window tells a sources.json with a mistake in it.
+    QDir().mkpath(context.dataFolder.folderPath());
+    text::saveText(context.dataFolder.folderPath() + QStringLiteral("/sources.json"),
+        QStringLiteral("{\n  \"format\": 1,\n  \"lookups\": {\n    \"BaiduSiteCount\": {\n"
+                       "      \"request\": { \"scheme\": \"ftp\" }\n    }\n  }\n}\n"));
+    lookups::SourcesInUse sources(context.settings, context.dataFolder,
+        lookups::SourceChoiceStore(base.filePath(QStringLiteral("sources.ini"))));
+    context.sources = &sources;
+    sources.load();
 
     TfrmMain mainWindow(context);
     frmMain = &mainWindow;
@@ -161,6 +173,7 @@ int main(int argc, char** argv)
         { "whois", frmWhois, { 1110, 20 } },
         { "Jilu", frmJilu, { 20, 460 } },
         { "schedule", frmMain->siteWatch()->scheduleDialog(), { 1200, 460 } },
+        { "sources", frmSources, { 1440, 700 } },
     };
     // Moved after showing: some windows place themselves when they are shown.
     for (const auto& entry : layout) {

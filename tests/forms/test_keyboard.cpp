@@ -298,7 +298,7 @@ TEST_F(KeyboardTest, TrayMenuItemsAreReadByTheirCaptions)
         names << menu->child(i)->text(QAccessible::Name);
     EXPECT_EQ(names,
         QStringList({ u"打开工具"_qs, u"查询全部站点"_qs, u"定时查询…"_qs, u"最近一次批量查询…"_qs,
-            u"提醒…"_qs, u"访问官网"_qs, u"关于软件"_qs, u"在线升级"_qs, u"退出程序"_qs }));
+            u"提醒…"_qs, u"数据源…"_qs, u"访问官网"_qs, u"关于软件"_qs, u"在线升级"_qs, u"退出程序"_qs }));
 }
 
 // ---- Tab chains ----

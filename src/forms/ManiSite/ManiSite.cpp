@@ -3,14 +3,15 @@
 #include "common/accessibility.h"
 #include "common/errorbox.h"
 #include "mainFrm/mainFrm.h"
-#include "sitewatch/alerts.h"
 #include "sitewatch/sitewatch.h"
+#include "sources/sources.h"
 #include "text/textfile.h"
 
 #include "ui_ManiSite.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -69,11 +70,11 @@ void TfrmManiSite::buildForm()
         handler(context_.services, this, &TfrmManiSite::brnCancClick));
     connect(ui->btnQueryAll, &QPushButton::clicked, this,
         handler(context_.services, this, &TfrmManiSite::btnQueryAllClick));
-    addAlertsEntry(ui->MoUrl, [this] {
-        runReportingErrors(context_.services, [this] {
-            if (auto* owner = qobject_cast<TfrmMain*>(parentWidget()); owner && owner->siteWatch())
-                owner->siteWatch()->showAlertsDialog();
-        });
+    ui->MoUrl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->MoUrl, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        QMenu* menu = listMenu().release();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(ui->MoUrl->viewport()->mapToGlobal(at));
     });
     if (!memoBeforeBuilt_.isNull())
         setMemoText(std::exchange(memoBeforeBuilt_, QString()));
@@ -153,6 +154,27 @@ void TfrmManiSite::btnQueryAllClick()
     }
     if (auto* owner = qobject_cast<TfrmMain*>(parentWidget()))
         owner->queryAllSites();
+}
+
+std::unique_ptr<QMenu> TfrmManiSite::listMenu()
+{
+    std::unique_ptr<QMenu> menu(ui->MoUrl->createStandardContextMenu());
+    menu->addSeparator();
+    QAction* alerts = menu->addAction(QStringLiteral("提醒…"));
+    alerts->setObjectName(QStringLiteral("actAlerts"));
+    connect(alerts, &QAction::triggered, this, [this] {
+        runReportingErrors(context_.services, [this] {
+            if (auto* owner = qobject_cast<TfrmMain*>(parentWidget()); owner && owner->siteWatch())
+                owner->siteWatch()->showAlertsDialog();
+        });
+    });
+    QAction* sources = menu->addAction(QStringLiteral("数据源…"));
+    sources->setObjectName(QStringLiteral("NSources"));
+    connect(sources, &QAction::triggered, this, [] {
+        if (frmSources)
+            bringToFront(frmSources);
+    });
+    return menu;
 }
 
 void TfrmManiSite::setVisible(bool visible)

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QMenu;
+
 namespace Ui {
 class TfrmManiSite;
 }
@@ -28,6 +30,9 @@ public:
     QString memoText();
     // Puts the text into the box; every line break (CR LF, CR, LF) becomes one.
     void setMemoText(const QString& text);
+
+    // The box's context menu: the edit's own items, then "数据源…".
+    std::unique_ptr<QMenu> listMenu();
 
     // Typing belongs in the box whenever it shows.
     void setVisible(bool visible) override;

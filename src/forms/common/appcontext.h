@@ -13,6 +13,10 @@
 
 #include <functional>
 
+namespace marovia::lookups {
+class SourcesInUse;
+}
+
 namespace marovia::forms {
 
 struct AppContext {
@@ -23,6 +27,8 @@ struct AppContext {
     watch::DailyScheduler::Intervals scheduleIntervals {};
     AppServices services {};
     alerts::AlertServices alerts {};
+    // The sources the settings hold and the "数据源…" window changes; none: the window is not made.
+    lookups::SourcesInUse* sources = nullptr;
 };
 
 } // namespace marovia::forms

@@ -16,6 +16,7 @@
 #include "net/pagefetch.h"
 #include "platform/platform.h"
 #include "sitewatch/sitewatch.h"
+#include "sources/sources.h"
 #include "text/textfile.h"
 #include "ui_mainFrm.h"
 #include "updata/updata.h"
@@ -128,6 +129,7 @@ void TfrmMain::createTray()
         [this] { runReportingErrors(context_.services, [this] { siteWatch_->showLastSummary(); }); });
     connect(tray_, &ProgramTray::alertsChosen, this,
         [this] { runReportingErrors(context_.services, [this] { siteWatch_->showAlertsDialog(); }); });
+    connect(tray_, &ProgramTray::sourcesChosen, this, [this] { showWindow(frmSources); });
     connect(tray_, &ProgramTray::visitSiteChosen, this, handler(context_.services, this, &TfrmMain::N7Click));
     connect(tray_, &ProgramTray::aboutChosen, this, handler(context_.services, this, &TfrmMain::N8Click));
     connect(tray_, &ProgramTray::updateChosen, this, handler(context_.services, this, &TfrmMain::N9Click));

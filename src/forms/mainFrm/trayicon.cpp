@@ -19,6 +19,7 @@ ProgramTray::ProgramTray(QWidget* window)
     addItem("N12", QStringLiteral("定时查询…"), -1, &ProgramTray::scheduleChosen);
     addItem("N13", QStringLiteral("最近一次批量查询…"), -1, &ProgramTray::lastSummaryChosen);
     addItem("N14", QStringLiteral("提醒…"), -1, &ProgramTray::alertsChosen);
+    addItem("NSources", QStringLiteral("数据源…"), -1, &ProgramTray::sourcesChosen);
     addItem("N7", QStringLiteral("访问官网"), 1, &ProgramTray::visitSiteChosen);
     addItem("N8", QStringLiteral("关于软件"), 2, &ProgramTray::aboutChosen);
     addItem("N9", QStringLiteral("在线升级"), 3, &ProgramTray::updateChosen);

@@ -29,6 +29,7 @@ signals:
     void scheduleChosen(); // "定时查询…"
     void lastSummaryChosen(); // "最近一次批量查询…"
     void alertsChosen(); // "提醒…"
+    void sourcesChosen(); // "数据源…"
     void visitSiteChosen(); // "访问官网"
     void aboutChosen(); // "关于软件"
     void updateChosen(); // "在线升级"

@@ -8,8 +8,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -166,21 +164,6 @@ void TfrmAlerts::btnOkClick()
     settings_.save({ chosenKind(),
         alerts::ruleFromKey(ui->cbRule->currentData().toString()).value_or(alerts::MoveRule::All) });
     close();
-}
-
-void addAlertsEntry(QPlainTextEdit* box, std::function<void()> open)
-{
-    box->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(
-        box, &QWidget::customContextMenuRequested, box, [box, open = std::move(open)](QPoint at) {
-            QMenu* menu = box->createStandardContextMenu(at);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->addSeparator();
-            QAction* alerts = menu->addAction(QStringLiteral("提醒…"));
-            alerts->setObjectName(QStringLiteral("actAlerts"));
-            QObject::connect(alerts, &QAction::triggered, box, open);
-            menu->popup(box->viewport()->mapToGlobal(at));
-        });
 }
 
 } // namespace marovia::forms

@@ -11,8 +11,6 @@
 #include <functional>
 #include <memory>
 
-class QPlainTextEdit;
-
 namespace Ui {
 class TfrmAlerts;
 }
@@ -61,8 +59,5 @@ private:
     QString keptSecret_;
     std::unique_ptr<Ui::TfrmAlerts> ui;
 };
-
-// Puts "提醒…" at the end of the box's context menu; open shows the dialog.
-void addAlertsEntry(QPlainTextEdit* box, std::function<void()> open);
 
 } // namespace marovia::forms

@@ -132,6 +132,7 @@ watch::SiteRun SiteWatch::querySite(const QString& site)
 {
     run::QueryRun siteRun(context_.settings, context_.dataFolder, site, window_->siteBoxList(), context_.now,
         context_.services.processMessages);
+    siteRun.setSuspensions(&batch_.suspensions());
     siteRun_ = &siteRun;
     const auto ended = qScopeGuard([this] { siteRun_ = nullptr; });
     run::QueryRunSink unseen;
