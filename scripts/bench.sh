@@ -8,7 +8,7 @@ bash scripts/install-deps.sh --bench
 mkdir -p build-bench
 if ! { cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
          -DMAROVIA_BUILD_TESTS=OFF -DMAROVIA_BUILD_BENCHMARKS=ON &&
-       cmake --build build-bench --target marovia_bench; } >build-bench/build.log 2>&1; then
+       cmake --build build-bench --target marovia_bench marovia_bench_cli; } >build-bench/build.log 2>&1; then
   cat build-bench/build.log
   exit 1
 fi
@@ -30,3 +30,14 @@ if command -v Xvfb >/dev/null && command -v xdpyinfo >/dev/null; then
 fi
 
 build-bench/bench/marovia_bench --report=docs/benchmarks.md "$@"
+
+# The command line against the window, as two real programs on one scripted server.
+{
+  echo
+  echo "## The command line against the window"
+  echo
+  echo "Measured by \`build-bench/bench/marovia_bench_cli\` in the same run (see its opening comment"
+  echo "for the method): the window on the platform the started programs above use."
+  echo
+  build-bench/bench/marovia_bench_cli "${MAROVIA_BENCH_PAIRS:-60}"
+} >>docs/benchmarks.md
