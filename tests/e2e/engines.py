@@ -8,7 +8,11 @@ and header block is appended to the log file given as the second argument.
 The environment variable MAROVIA_E2E_MODE_FILE may name a file holding a mode, read
 at each request:
 "normal" (or no file) answers as above; "failing" makes many services fail, each in
-its own way (see FAILING); "silent" accepts every request and never answers.
+its own way (see FAILING); "verification" sends Baidu's page counts to its verification
+host (see VERIFICATION); "silent" accepts every request and never answers.
+
+Over TLS the engines of today's web answer as their pages read today (see TODAY), and
+every request that came over TLS is also appended to the log's ".https" companion.
 """
 import http.server
 import os
@@ -50,6 +54,19 @@ PAGES = {
                           ("/cgi-bin/whois", "<!-- start -->\n域名：ab.test\n注册商：示例\n友情提示", GBK)],
 }
 
+# host -> list of (path prefix, page): the pages as these engines print them today, in
+# UTF-8, answered over TLS only.
+TODAY = {
+    "www.baidu.com": [("/s?wd=site:", "<span>该网站共有 1,230 个网页被百度收录</span>"),
+                      ("/s?wd=domain:", "<span>百度为您找到相关结果约456个</span>")],
+    "www.google.com.hk": [("/search?hl=zh-CN&q=site:", '<div id="result-stats">找到约 7,890 条结果</div>'),
+                          ("/search?hl=zh-CN&q=link:", '<div id="result-stats">找到约 321 条结果</div>')],
+    "www.sogou.com": [("/web?query=site:", '<p class="num-tips">搜狗已为您找到约1,357条结果</p>'),
+                      ("/web?query=link:", '<p class="num-tips">搜狗已为您找到约97条结果</p>')],
+    "cn.bing.com": [("/search?q=site:", '<span class="sb_count">约 9,753 个结果</span>'),
+                    ("/search?q=link:", '<span class="sb_count">约 86 个结果</span>')],
+}
+
 # A whois page of 50 MiB without the markers, made once.
 BIG_PAGE_LINE = "nameserver: ns.big.test 注册信息\n"
 BIG_PAGE_BYTES = 50 * 1024 * 1024
@@ -87,6 +104,13 @@ FAILING = {
 }
 
 
+# The verification mode's failures, as FAILING.
+VERIFICATION = {
+    "www.baidu.com": [("/s?wd=site:", ("redirect", "https://wappass.baidu.com/static/captcha/tuxing.html"
+                                                   "?&ak=0&backurl=https%3A%2F%2Fwww.baidu.com%2Fs%3Fwd%3Dsite%3Aab.test"))],
+}
+
+
 def mode():
     if MODE_FILE is None:
         return "normal"
@@ -101,17 +125,27 @@ class Engines(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
     def do_GET(self):
-        with open(LOG, "a", encoding="utf-8") as log:
-            log.write(self.requestline + "\n" + "".join(f"{k}: {v}\n" for k, v in self.headers.items()) + "\n")
+        entry = self.requestline + "\n" + "".join(f"{k}: {v}\n" for k, v in self.headers.items()) + "\n"
+        tls = isinstance(self.connection, ssl.SSLSocket)
+        for name in [LOG] + ([LOG + ".https"] if tls else []):
+            with open(name, "a", encoding="utf-8") as log:
+                log.write(entry)
         host = self.headers.get("Host", "").split(":")[0]
         current = mode()
         if current == "silent":
             self.silent()
             return
-        if current == "failing" and self.fail(host):
+        if current == "failing" and self.fail(host, FAILING):
+            return
+        if current == "verification" and self.fail(host, VERIFICATION):
             return
         if NETWORK_FAULTS and self.network_fault(host):
             return
+        if tls:
+            for prefix, page in TODAY.get(host, []):
+                if self.path.startswith(prefix):
+                    self.answer(200, page, UTF8)
+                    return
         for prefix, page, encoding in PAGES.get(host, []):
             if self.path.startswith(prefix):
                 if self.path == "/version.html":
@@ -121,9 +155,9 @@ class Engines(http.server.BaseHTTPRequestHandler):
                 return
         self.answer(404, "not found", UTF8)
 
-    def fail(self, host):
-        """Answers with the failure of this request in failing mode; False if it has none."""
-        for prefix, (kind, detail) in FAILING.get(host, []):
+    def fail(self, host, failures):
+        """Answers with the failure of this request in the failures given; False if it has none."""
+        for prefix, (kind, detail) in failures.get(host, []):
             if not self.path.startswith(prefix):
                 continue
             if kind == "status":
