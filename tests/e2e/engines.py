@@ -55,7 +55,8 @@ PAGES = {
 }
 
 # host -> list of (path prefix, page): the pages as these engines print them today, in
-# UTF-8, answered over TLS only.
+# UTF-8, answered over TLS only. A page of ("redirect", location) sends the client there,
+# as Bing does with a query it adds its own form mark to.
 TODAY = {
     "www.baidu.com": [("/s?wd=site:", "<span>该网站共有 1,230 个网页被百度收录</span>"),
                       ("/s?wd=domain:", "<span>百度为您找到相关结果约456个</span>")],
@@ -64,7 +65,8 @@ TODAY = {
     "www.sogou.com": [("/web?query=site:", '<p class="num-tips">搜狗已为您找到约1,357条结果</p>'),
                       ("/web?query=link:", '<p class="num-tips">搜狗已为您找到约97条结果</p>')],
     "cn.bing.com": [("/search?q=site:", '<span class="sb_count">约 9,753 个结果</span>'),
-                    ("/search?q=link:", '<span class="sb_count">约 86 个结果</span>')],
+                    ("/search?q=link:ab.test&form=QBRE", '<span class="sb_count">约 86 个结果</span>'),
+                    ("/search?q=link:", ("redirect", "https://cn.bing.com/search?q=link:ab.test&form=QBRE"))],
 }
 
 # A whois page of 50 MiB without the markers, made once.
@@ -143,9 +145,13 @@ class Engines(http.server.BaseHTTPRequestHandler):
             return
         if tls:
             for prefix, page in TODAY.get(host, []):
-                if self.path.startswith(prefix):
+                if not self.path.startswith(prefix):
+                    continue
+                if isinstance(page, tuple):
+                    self.redirect(page[1])
+                else:
                     self.answer(200, page, UTF8)
-                    return
+                return
         for prefix, page, encoding in PAGES.get(host, []):
             if self.path.startswith(prefix):
                 if self.path == "/version.html":
@@ -163,17 +169,20 @@ class Engines(http.server.BaseHTTPRequestHandler):
             if kind == "status":
                 self.answer(detail, "failed", UTF8)
             elif kind == "redirect":
-                self.send_response_only(302)
-                self.send_header("Location", detail)
-                self.send_header("Content-Length", "0")
-                self.send_header("Connection", "close")
-                self.end_headers()
+                self.redirect(detail)
             elif kind == "page":
                 self.answer(200, detail, UTF8)
             else:
                 self.silent()
             return True
         return False
+
+    def redirect(self, location):
+        self.send_response_only(302)
+        self.send_header("Location", location)
+        self.send_header("Content-Length", "0")
+        self.send_header("Connection", "close")
+        self.end_headers()
 
     def silent(self):
         # Holds the connection open without a word until the client gives up, and notes

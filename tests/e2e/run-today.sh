@@ -2,9 +2,9 @@
 # The real program with today's set chosen, against engines that answer https on 443
 # with a certificate of a CA made for this run, which the system's CA store (a private
 # copy, with that CA added) trusts in this namespace. Baidu, Sogou, Bing and Google are
-# asked over TLS with the browser's user agent and language, their counts are shown and
-# recorded, the gone services are not asked, their cells read "已停止服务" without a
-# failure mark and their record fields stay empty. Then Baidu sends its page count to its
+# asked over TLS with the browser's user agent and language (Bing's redirect within its
+# host followed), their counts are shown and recorded, the gone services are not asked,
+# their cells read "已停止服务" without a failure mark and their record fields stay empty. Then Baidu sends its page count to its
 # verification host: that cell fails with the blocked reason and records "0".
 # Needs root (unshare).
 #
@@ -76,7 +76,8 @@ ua='User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KH
 for request in 'www.baidu.com /s?wd=site:ab.test' 'www.baidu.com /s?wd=domain:ab.test' \
   'www.google.com.hk /search?hl=zh-CN&q=site:ab.test' 'www.google.com.hk /search?hl=zh-CN&q=link:ab.test' \
   'www.sogou.com /web?query=site:ab.test' 'www.sogou.com /web?query=link:ab.test' \
-  'cn.bing.com /search?q=site:ab.test' 'cn.bing.com /search?q=link:ab.test'; do
+  'cn.bing.com /search?q=site:ab.test' 'cn.bing.com /search?q=link:ab.test' \
+  'cn.bing.com /search?q=link:ab.test&form=QBRE'; do
   host=${request% *} target=${request#* }
   /usr/bin/python3 -c '
 import sys
@@ -86,7 +87,8 @@ sys.exit(0 if sum(all(w in e.split("\n") for w in wanted) for e in entries) == 1
     "$out/requests.log.https" "$host" "$target" "$ua" || { echo "FAIL: $host $target asked once over https with the browser's headers"; exit 1; }
 done
 echo "ok: Baidu, Google, Sogou and Bing asked once each over https with the browser's user agent and language"
-[ "$(grep -c '^GET ' "$out/requests.log.https")" -eq 8 ] || { echo "FAIL: eight requests over https expected"; exit 1; }
+echo "ok: Bing's redirect within its host followed with the same headers"
+[ "$(grep -c '^GET ' "$out/requests.log.https")" -eq 9 ] || { echo "FAIL: nine requests over https expected"; exit 1; }
 if grep -E '^Host: (sitemap.cn.yahoo.com|www.soso.com|www.youdao.com|data.alexa.com|www.chinarank.org.cn)$' \
   "$out/requests.log" || grep -q '^GET /pr/' "$out/requests.log"; then
   echo "FAIL: a retired service was asked"; exit 1
