@@ -106,10 +106,14 @@ FAILING = {
 }
 
 
-# The verification mode's failures, as FAILING.
+# The verification mode's failures, as FAILING: Baidu sends the client to another host,
+# Sogou to a page of its own host.
 VERIFICATION = {
     "www.baidu.com": [("/s?wd=site:", ("redirect", "https://wappass.baidu.com/static/captcha/tuxing.html"
                                                    "?&ak=0&backurl=https%3A%2F%2Fwww.baidu.com%2Fs%3Fwd%3Dsite%3Aab.test"))],
+    "www.sogou.com": [("/web?query=site:", ("redirect", "https://www.sogou.com/antispider/"
+                                                        "?from=%2Fweb%3Fquery%3Dsite%3Aab.test")),
+                      ("/antispider/", ("page", "<p>用户您好，我们的系统检测到您网络中存在异常访问请求。</p>"))],
 }
 
 

@@ -4,8 +4,9 @@
 # copy, with that CA added) trusts in this namespace. Baidu, Sogou, Bing and Google are
 # asked over TLS with the browser's user agent and language (Bing's redirect within its
 # host followed), their counts are shown and recorded, the gone services are not asked,
-# their cells read "已停止服务" without a failure mark and their record fields stay empty. Then Baidu sends its page count to its
-# verification host: that cell fails with the blocked reason and records "0".
+# their cells read "已停止服务" without a failure mark and their record fields stay empty.
+# Then Baidu sends its page count to its verification host and Sogou to its own
+# verification page: those cells fail with the blocked reason and record "0".
 # Needs root (unshare).
 #
 #   tests/e2e/run-today.sh <marovia executable> <output folder>
@@ -123,13 +124,14 @@ esac
 echo verification >"$out/mode"
 query 2
 grep -q '^Host: wappass.baidu.com$' "$out/requests.log" && { echo "FAIL: the verification host was asked"; exit 1; }
-expect "the redirected Baidu cell fails as blocked, the other Baidu cell is answered" '
-cells[(1, 1)]["name"] == "0" and cells[(1, 1)]["description"] == "被拦截：搜索引擎要求人机验证"
-and cells[(2, 1)]["name"] == "456" and cells[(2, 1)]["description"] == ""'
+grep -q '^GET /antispider/?from=' "$out/requests.log.https" || { echo "FAIL: Sogou's redirect within its host not followed"; exit 1; }
+expect "the redirected Baidu and Sogou cells fail as blocked, the others are answered" '
+all(cells[(1, r)]["name"] == "0" and cells[(1, r)]["description"] == "被拦截：搜索引擎要求人机验证" for r in (1, 4))
+and all(cells[(2, r)]["name"] == v and cells[(2, r)]["description"] == "" for r, v in ((1, "456"), (4, "97")))'
 line=$(record_line 2)
 echo "record line: $line"
 case "$line" in
-  "0/${expected#1230/}"?*$'\r') echo "ok: the record line keeps 0 for the blocked count" ;;
+  '0/456,7890/321,,0/97,,,9753/86,,,,,'?*$'\r') echo "ok: the record line keeps 0 for the blocked counts" ;;
   *) echo "FAIL: second record line"; exit 1 ;;
 esac
 kill $app; wait $app 2>/dev/null || true
