@@ -9,7 +9,8 @@ The environment variable MAROVIA_E2E_MODE_FILE may name a file holding a mode, r
 at each request:
 "normal" (or no file) answers as above; "failing" makes many services fail, each in
 its own way (see FAILING); "verification" sends Baidu's page counts to its verification
-host (see VERIFICATION); "silent" accepts every request and never answers.
+host (see VERIFICATION); "empty" gives pages that say there are no results (see EMPTY);
+"silent" accepts every request and never answers.
 
 Over TLS the engines of today's web answer as their pages read today (see TODAY), and
 every request that came over TLS is also appended to the log's ".https" companion.
@@ -66,7 +67,7 @@ TODAY = {
                       ("/web?query=link:", '<p class="num-tips">搜狗已为您找到约97条结果</p>')],
     "cn.bing.com": [("/search?q=site:", '<span class="sb_count">约 9,753 个结果</span>'),
                     ("/search?q=link:ab.test&form=QBRE", '<span class="sb_count">约 86 个结果</span>'),
-                    ("/search?q=link:", ("redirect", "https://cn.bing.com/search?q=link:ab.test&form=QBRE"))],
+                    ("/search?q=link:", ("redirect", "/search?q=link:ab.test&form=QBRE"))],
 }
 
 # A whois page of 50 MiB without the markers, made once.
@@ -117,6 +118,13 @@ VERIFICATION = {
 }
 
 
+# The empty mode's pages, as FAILING: the engines say they found nothing.
+EMPTY = {
+    "www.baidu.com": [("/s?wd=domain:", ("page", "<div>抱歉，没有找到与“domain:ab.test”相关的网页。</div>"))],
+    "cn.bing.com": [("/search?q=site:", ("page", "<li class=\"b_no\"><h1>没有与此相关的结果: site:ab.test</h1></li>"))],
+}
+
+
 def mode():
     if MODE_FILE is None:
         return "normal"
@@ -144,6 +152,8 @@ class Engines(http.server.BaseHTTPRequestHandler):
         if current == "failing" and self.fail(host, FAILING):
             return
         if current == "verification" and self.fail(host, VERIFICATION):
+            return
+        if current == "empty" and self.fail(host, EMPTY):
             return
         if NETWORK_FAULTS and self.network_fault(host):
             return

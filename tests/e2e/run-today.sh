@@ -6,7 +6,8 @@
 # host followed), their counts are shown and recorded, the gone services are not asked,
 # their cells read "已停止服务" without a failure mark and their record fields stay empty.
 # Then Baidu sends its page count to its verification host and Sogou to its own
-# verification page: those cells fail with the blocked reason and record "0".
+# verification page: those cells fail with the blocked reason and record "0". Last,
+# Baidu and Bing say they found nothing: a real "0" without a failure mark.
 # Needs root (unshare).
 #
 #   tests/e2e/run-today.sh <marovia executable> <output folder>
@@ -133,6 +134,18 @@ echo "record line: $line"
 case "$line" in
   '0/456,7890/321,,0/97,,,9753/86,,,,,'?*$'\r') echo "ok: the record line keeps 0 for the blocked counts" ;;
   *) echo "FAIL: second record line"; exit 1 ;;
+esac
+
+# 3. Pages that say there are no results: a real 0, without a failure mark.
+echo empty >"$out/mode"
+query 3
+expect "the empty Baidu and Bing cells read 0 without a failure mark" '
+all(cells[cell]["name"] == "0" and cells[cell]["description"] == "" for cell in ((2, 1), (1, 7)))'
+line=$(record_line 3)
+echo "record line: $line"
+case "$line" in
+  '1230/0,7890/321,,1357/97,,,0/86,,,,,'?*$'\r') echo "ok: the record line keeps the real zeros" ;;
+  *) echo "FAIL: third record line"; exit 1 ;;
 esac
 kill $app; wait $app 2>/dev/null || true
 echo "PASS"
