@@ -66,3 +66,18 @@ start_accessibility_bus() {
   wait_for 10 test -S "$bus/socket"
   /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >/dev/null 2>&1 & pids+=($!)
 }
+
+# The main window as at-spi reads it (with the accessibility bus started), and checks on it.
+read_window() {  # read_window <name>: the window as at-spi reads it, into $out/<name>.json
+  /usr/bin/python3 "$here/read-main-window.py" >"$out/$1.json" 2>/dev/null && ! grep -q '"error"' "$out/$1.json"
+}
+expect() {  # expect <what> <python expression over w, the window read into $out/now.json>
+  /usr/bin/python3 -c '
+import json, sys
+w = json.load(open(sys.argv[1]))
+cells = {(c["col"], c["row"]): c for c in w["cells"]}
+def control(name, role=None):
+    return next(c for c in w["controls"] if c["name"].startswith(name) and (role is None or c["role"] == role))
+sys.exit(0 if eval("(" + sys.argv[2] + ")") else 1)' "$out/now.json" "$2" || { echo "FAIL: $1"; exit 1; }
+  echo "ok: $1"
+}

@@ -8,7 +8,12 @@ and header block is appended to the log file given as the second argument.
 The environment variable MAROVIA_E2E_MODE_FILE may name a file holding a mode, read
 at each request:
 "normal" (or no file) answers as above; "failing" makes many services fail, each in
-its own way (see FAILING); "silent" accepts every request and never answers.
+its own way (see FAILING); "verification" sends Baidu's page counts to its verification
+host (see VERIFICATION); "empty" gives pages that say there are no results (see EMPTY);
+"silent" accepts every request and never answers.
+
+Over TLS the engines of today's web answer as their pages read today (see TODAY), and
+every request that came over TLS is also appended to the log's ".https" companion.
 """
 import http.server
 import os
@@ -50,6 +55,21 @@ PAGES = {
                           ("/cgi-bin/whois", "<!-- start -->\n域名：ab.test\n注册商：示例\n友情提示", GBK)],
 }
 
+# host -> list of (path prefix, page): the pages as these engines print them today, in
+# UTF-8, answered over TLS only. A page of ("redirect", location) sends the client there,
+# as Bing does with a query it adds its own form mark to.
+TODAY = {
+    "www.baidu.com": [("/s?wd=site:", "<span>该网站共有 1,230 个网页被百度收录</span>"),
+                      ("/s?wd=domain:", "<span>百度为您找到相关结果约456个</span>")],
+    "www.google.com.hk": [("/search?hl=zh-CN&q=site:", '<div id="result-stats">找到约 7,890 条结果</div>'),
+                          ("/search?hl=zh-CN&q=link:", '<div id="result-stats">找到约 321 条结果</div>')],
+    "www.sogou.com": [("/web?query=site:", '<p class="num-tips">搜狗已为您找到约1,357条结果</p>'),
+                      ("/web?query=link:", '<p class="num-tips">搜狗已为您找到约97条结果</p>')],
+    "cn.bing.com": [("/search?q=site:", '<span class="sb_count">约 9,753 个结果</span>'),
+                    ("/search?q=link:ab.test&form=QBRE", '<span class="sb_count">约 86 个结果</span>'),
+                    ("/search?q=link:", ("redirect", "/search?q=link:ab.test&form=QBRE"))],
+}
+
 # A whois page of 50 MiB without the markers, made once.
 BIG_PAGE_LINE = "nameserver: ns.big.test 注册信息\n"
 BIG_PAGE_BYTES = 50 * 1024 * 1024
@@ -87,6 +107,24 @@ FAILING = {
 }
 
 
+# The verification mode's failures, as FAILING: Baidu sends the client to another host,
+# Sogou to a page of its own host.
+VERIFICATION = {
+    "www.baidu.com": [("/s?wd=site:", ("redirect", "https://wappass.baidu.com/static/captcha/tuxing.html"
+                                                   "?&ak=0&backurl=https%3A%2F%2Fwww.baidu.com%2Fs%3Fwd%3Dsite%3Aab.test"))],
+    "www.sogou.com": [("/web?query=site:", ("redirect", "https://www.sogou.com/antispider/"
+                                                        "?from=%2Fweb%3Fquery%3Dsite%3Aab.test")),
+                      ("/antispider/", ("page", "<p>用户您好，我们的系统检测到您网络中存在异常访问请求。</p>"))],
+}
+
+
+# The empty mode's pages, as FAILING: the engines say they found nothing.
+EMPTY = {
+    "www.baidu.com": [("/s?wd=domain:", ("page", "<div>抱歉，没有找到与“domain:ab.test”相关的网页。</div>"))],
+    "cn.bing.com": [("/search?q=site:", ("page", "<li class=\"b_no\"><h1>没有与此相关的结果: site:ab.test</h1></li>"))],
+}
+
+
 def mode():
     if MODE_FILE is None:
         return "normal"
@@ -101,17 +139,33 @@ class Engines(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
     def do_GET(self):
-        with open(LOG, "a", encoding="utf-8") as log:
-            log.write(self.requestline + "\n" + "".join(f"{k}: {v}\n" for k, v in self.headers.items()) + "\n")
+        entry = self.requestline + "\n" + "".join(f"{k}: {v}\n" for k, v in self.headers.items()) + "\n"
+        tls = isinstance(self.connection, ssl.SSLSocket)
+        for name in [LOG] + ([LOG + ".https"] if tls else []):
+            with open(name, "a", encoding="utf-8") as log:
+                log.write(entry)
         host = self.headers.get("Host", "").split(":")[0]
         current = mode()
         if current == "silent":
             self.silent()
             return
-        if current == "failing" and self.fail(host):
+        if current == "failing" and self.fail(host, FAILING):
+            return
+        if current == "verification" and self.fail(host, VERIFICATION):
+            return
+        if current == "empty" and self.fail(host, EMPTY):
             return
         if NETWORK_FAULTS and self.network_fault(host):
             return
+        if tls:
+            for prefix, page in TODAY.get(host, []):
+                if not self.path.startswith(prefix):
+                    continue
+                if isinstance(page, tuple):
+                    self.redirect(page[1])
+                else:
+                    self.answer(200, page, UTF8)
+                return
         for prefix, page, encoding in PAGES.get(host, []):
             if self.path.startswith(prefix):
                 if self.path == "/version.html":
@@ -121,25 +175,28 @@ class Engines(http.server.BaseHTTPRequestHandler):
                 return
         self.answer(404, "not found", UTF8)
 
-    def fail(self, host):
-        """Answers with the failure of this request in failing mode; False if it has none."""
-        for prefix, (kind, detail) in FAILING.get(host, []):
+    def fail(self, host, failures):
+        """Answers with the failure of this request in the failures given; False if it has none."""
+        for prefix, (kind, detail) in failures.get(host, []):
             if not self.path.startswith(prefix):
                 continue
             if kind == "status":
                 self.answer(detail, "failed", UTF8)
             elif kind == "redirect":
-                self.send_response_only(302)
-                self.send_header("Location", detail)
-                self.send_header("Content-Length", "0")
-                self.send_header("Connection", "close")
-                self.end_headers()
+                self.redirect(detail)
             elif kind == "page":
                 self.answer(200, detail, UTF8)
             else:
                 self.silent()
             return True
         return False
+
+    def redirect(self, location):
+        self.send_response_only(302)
+        self.send_header("Location", location)
+        self.send_header("Content-Length", "0")
+        self.send_header("Connection", "close")
+        self.end_headers()
 
     def silent(self):
         # Holds the connection open without a word until the client gives up, and notes

@@ -31,9 +31,6 @@ start_program() {  # start_program <scale>
   wait_for 10 read_window start
 }
 stop_program() { kill "$app"; wait "$app" 2>/dev/null || true; }
-read_window() {  # read_window <name>: the window as at-spi reads it, into $out/<name>.json
-  /usr/bin/python3 "$here/read-main-window.py" >"$out/$1.json" 2>/dev/null && ! grep -q '"error"' "$out/$1.json"
-}
 click() { xdotool mousemove --window "$(main_window)" $(($1 * scale)) $(($2 * scale)) click 1; }
 type_site() {  # type_site <text>: into the site box, replacing what it held
   xdotool windowfocus --sync "$(main_window)"
@@ -51,16 +48,6 @@ sys.exit(0 if any(c["role"] == "combo box" and c["enabled"] for c in w["controls
 run_started() { site_box_enabled no; }
 run_ended() { site_box_enabled yes; }
 lines() { [ -f "$work/kavix/data/$1.txt" ] && wc -l <"$work/kavix/data/$1.txt" || echo 0; }
-expect() {  # expect <what> <python expression over w, the window read into $out/now.json>
-  /usr/bin/python3 -c '
-import json, sys
-w = json.load(open(sys.argv[1]))
-cells = {(c["col"], c["row"]): c for c in w["cells"]}
-def control(name, role=None):
-    return next(c for c in w["controls"] if c["name"].startswith(name) and (role is None or c["role"] == role))
-sys.exit(0 if eval("(" + sys.argv[2] + ")") else 1)' "$out/now.json" "$2" || { echo "FAIL: $1"; exit 1; }
-  echo "ok: $1"
-}
 
 mkdir -p "$work/kavix/data"
 printf 'ab.test\r\n' >"$work/kavix/website.txt"
