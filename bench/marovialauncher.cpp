@@ -11,6 +11,7 @@
 
 #include "alerts/keychainstore.h"
 #include "app/singleinstance.h"
+#include "app/sourcespreload.h"
 #include "common/appcontext.h"
 #include "lookups/sources/sourcechoice.h"
 #include "mainFrm/mainFrm.h"
@@ -55,6 +56,11 @@ QString dataBase()
 {
     const QString base = qEnvironmentVariable("MAROVIA_BENCH_DATA");
     return base.isEmpty() ? platform::dataFolderBase() : base;
+}
+
+QString choicePath()
+{
+    return dataBase() + QStringLiteral("/sources.ini");
 }
 
 // Resident memory 300 ms after the last thing done, as the memory benchmarks read it.
@@ -109,6 +115,7 @@ void afterShown()
 int main(int argc, char** argv)
 {
     platform::FontConfigurationPreload fonts;
+    marovia::app::SourceSetPreload builtInSources(choicePath());
     QApplication app(argc, argv);
     marovia::app::SingleInstance instance(dataBase());
     if (!instance.claim())
@@ -119,9 +126,10 @@ int main(int argc, char** argv)
     AppContext context { benchSettings(), data::DataFolder(dataBase()) };
     context.alerts
         = { std::make_shared<alerts::KeychainSecretStore>(), dataBase() + QStringLiteral("/alerts.ini") };
-    lookups::SourcesInUse sources(context.settings, context.dataFolder,
-        lookups::SourceChoiceStore(dataBase() + QStringLiteral("/sources.ini")));
+    lookups::SourcesInUse sources(
+        context.settings, context.dataFolder, lookups::SourceChoiceStore(choicePath()));
     context.sources = &sources;
+    builtInSources.finish();
     const lookups::LoadedSources loaded = sources.load();
 
     TfrmMain mainWindow(context);
