@@ -1,6 +1,7 @@
 // Marovia started as src/app/main.cpp starts it (keep the two alike), for the start-up
 // and memory figures. Only the settings differ: every host is MAROVIA_BENCH_HOSTS (a
-// local server) and the data folder's base is MAROVIA_BENCH_DATA. MAROVIA_BENCH_MODE=query
+// local server) and the data folder's base is MAROVIA_BENCH_DATA, which also holds the
+// one-copy lock, the sources choice and the alerts' settings. MAROVIA_BENCH_MODE=query
 // runs one query of the site in MAROVIA_BENCH_SITE once the main window is shown, then
 // prints "ran" and the first count. MAROVIA_BENCH_MODE=batch runs "查询全部站点" with the
 // first batch site listed, then with all of them, and prints the resident memory after
@@ -8,15 +9,17 @@
 
 #include "benchpages.h"
 
-#include "common/accessibility.h"
+#include "alerts/keychainstore.h"
+#include "app/singleinstance.h"
+#include "app/sourcespreload.h"
 #include "common/appcontext.h"
-#include "common/pictures.h"
-#include "common/skin.h"
+#include "lookups/sources/sourcechoice.h"
 #include "mainFrm/mainFrm.h"
 #include "platform/fontpreload.h"
 #include "platform/platform.h"
 #include "programwindows.h"
 #include "shownprobe.h"
+#include "sources/sources.h"
 #include "support/mainwindowcontrols.h"
 #include "text/textfile.h"
 
@@ -28,6 +31,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 using namespace marovia;
 using namespace marovia::forms;
@@ -52,6 +56,11 @@ QString dataBase()
 {
     const QString base = qEnvironmentVariable("MAROVIA_BENCH_DATA");
     return base.isEmpty() ? platform::dataFolderBase() : base;
+}
+
+QString choicePath()
+{
+    return dataBase() + QStringLiteral("/sources.ini");
 }
 
 // Resident memory 300 ms after the last thing done, as the memory benchmarks read it.
@@ -106,18 +115,35 @@ void afterShown()
 int main(int argc, char** argv)
 {
     platform::FontConfigurationPreload fonts;
+    marovia::app::SourceSetPreload builtInSources(choicePath());
     QApplication app(argc, argv);
+    marovia::app::SingleInstance instance(dataBase());
+    if (!instance.claim())
+        return 1;
     fonts.finish();
     prepareApplication(app);
 
-    const AppContext context { benchSettings(), data::DataFolder(dataBase()) };
+    AppContext context { benchSettings(), data::DataFolder(dataBase()) };
+    context.alerts
+        = { std::make_shared<alerts::KeychainSecretStore>(), dataBase() + QStringLiteral("/alerts.ini") };
+    lookups::SourcesInUse sources(
+        context.settings, context.dataFolder, lookups::SourceChoiceStore(choicePath()));
+    context.sources = &sources;
+    builtInSources.finish();
+    const lookups::LoadedSources loaded = sources.load();
 
     TfrmMain mainWindow(context);
     frmMain = &mainWindow;
     createSideWindows(context, frmMain);
+    if (frmMain->isQuitting())
+        return 0;
+    QObject::connect(
+        &instance, &marovia::app::SingleInstance::activationRequested, frmMain, &TfrmMain::bringBack);
+    QObject::connect(frmMain, &TfrmMain::quitting, &instance, &marovia::app::SingleInstance::release);
 
     bench::ShownProbe probe(frmMain, afterShown);
     frmMain->show();
     frmMain->activateWindow();
+    QTimer::singleShot(0, frmMain, [&] { tellSourcesAtStart(loaded, context.services); });
     return app.exec();
 }

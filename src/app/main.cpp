@@ -1,9 +1,10 @@
-// Start-up: the application object (the font configuration is read meanwhile), the skin,
-// then the seven windows in their fixed order.
+// Start-up: the application object (the font configuration and the chosen built-in
+// source set are read meanwhile), the skin, then the seven windows in their fixed order.
 // Only the main window is shown; the others are shown from it later.
 
 #include "alerts/keychainstore.h"
 #include "app/singleinstance.h"
+#include "app/sourcespreload.h"
 #include "cli/commandline.h"
 #include "common/appcontext.h"
 #include "common/errorbox.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     if (argc > 1)
         return marovia::cli::runCommandLine(argc, argv);
     platform::FontConfigurationPreload fonts;
+    marovia::app::SourceSetPreload builtInSources(lookups::SourceChoiceStore::defaultPath());
     QApplication app(argc, argv);
     // A second start brings the running copy's main window to the front and ends.
     marovia::app::SingleInstance instance(platform::runtimeFolder());
@@ -49,6 +51,7 @@ int main(int argc, char** argv)
     lookups::SourcesInUse sources(context.settings, context.dataFolder,
         lookups::SourceChoiceStore(lookups::SourceChoiceStore::defaultPath()));
     context.sources = &sources;
+    builtInSources.finish();
     const lookups::LoadedSources loaded = sources.load();
 
     // The side windows belong to the main window, which owns them and outlives them.
