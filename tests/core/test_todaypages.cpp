@@ -2,6 +2,7 @@
 // lookups, each with what it must give: its value, or its reason.
 
 #include "lookups/sources/verdicts.h"
+#include "support/todaypages.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 
 using namespace marovia::lookups;
 
@@ -22,32 +22,11 @@ const QStringList kLookups = { QStringLiteral("BaiduSiteCount"), QStringLiteral(
 const QStringList kKinds = { QStringLiteral("indexed"), QStringLiteral("empty"),
     QStringLiteral("verification"), QStringLiteral("changed") };
 
-struct PageRow {
-    std::string page;
-    QString value;
-    QString reason;
-};
+using marovia::testing::SavedPage;
 
-std::ostream& operator<<(std::ostream& out, const PageRow& row)
+std::vector<SavedPage> expectedRows()
 {
-    return out << row.page;
-}
-
-// expected.tsv: the page's file name, its value and its reason, one page a line.
-std::vector<PageRow> expectedRows()
-{
-    QFile file(kPagesFolder + QStringLiteral("/expected.tsv"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<PageRow> rows;
-    for (const QString& line :
-        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        rows.push_back({ fields.value(0).toStdString(), fields.value(1), fields.value(2) });
-    }
-    return rows;
+    return marovia::testing::savedPages(kPagesFolder);
 }
 
 QString pageText(const std::string& page)
@@ -59,8 +38,8 @@ QString pageText(const std::string& page)
 TEST(TodayPages, EveryLookupHasItsFourPagesAndEachPageItsExpectation)
 {
     QStringList expected;
-    for (const PageRow& row : expectedRows())
-        expected << QString::fromStdString(row.page);
+    for (const SavedPage& row : expectedRows())
+        expected << QString::fromStdString(row.file);
     QStringList wanted;
     for (const QString& lookup : kLookups)
         for (const QString& kind : kKinds)
@@ -97,16 +76,16 @@ Verdicts engineVerdicts(const std::string& page)
     return verdicts;
 }
 
-class TodayPage : public testing::TestWithParam<PageRow> { };
+class TodayPage : public testing::TestWithParam<SavedPage> { };
 
 // A counted page has its markers; the others have none.
 TEST_P(TodayPage, ItsVerdictIsTheExpectedOne)
 {
-    const PageRow& row = GetParam();
-    const QString text = pageText(row.page);
-    ASSERT_FALSE(text.isEmpty()) << row.page;
+    const SavedPage& row = GetParam();
+    const QString text = pageText(row.file);
+    ASSERT_FALSE(text.isEmpty()) << row.file;
     const bool counted = row.reason.isEmpty() && row.value != QLatin1String("0");
-    const Verdict verdict = classify(engineVerdicts(row.page), { 200, QString(), text, counted });
+    const Verdict verdict = classify(engineVerdicts(row.file), { 200, QString(), text, counted });
     if (row.reason.startsWith(QStringLiteral("被拦截"))) {
         EXPECT_EQ(verdict.kind, VerdictKind::Blocked);
         EXPECT_EQ(verdict.reason.toStdString(), row.reason.toStdString());
@@ -117,8 +96,8 @@ TEST_P(TodayPage, ItsVerdictIsTheExpectedOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Saved, TodayPage, testing::ValuesIn(expectedRows()), [](const testing::TestParamInfo<PageRow>& row) {
-        std::string name = row.param.page.substr(0, row.param.page.find('.'));
+    Saved, TodayPage, testing::ValuesIn(expectedRows()), [](const testing::TestParamInfo<SavedPage>& row) {
+        std::string name = row.param.file.substr(0, row.param.file.find('.'));
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });

@@ -4,13 +4,13 @@
 #include "lookups/sources/builtinsources.h"
 #include "lookups/sources/lookuprunner.h"
 #include "support/scriptedserver.h"
+#include "support/todaypages.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 
 using namespace marovia;
 using namespace marovia::lookups;
@@ -21,32 +21,11 @@ namespace {
 
 const QString kPagesFolder = QStringLiteral(MAROVIA_TODAY_PAGES);
 
-struct SavedPage {
-    std::string file; // "<lookup>-<kind>.html"
-    QString value;
-    QString reason;
-};
+using marovia::testing::SavedPage;
 
-std::ostream& operator<<(std::ostream& out, const SavedPage& page)
-{
-    return out << page.file;
-}
-
-// expected.tsv: file, value, reason; one page a line.
 std::vector<SavedPage> savedPages()
 {
-    QFile file(kPagesFolder + QStringLiteral("/expected.tsv"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<SavedPage> pages;
-    for (const QString& line :
-        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        pages.push_back({ fields.value(0).toStdString(), fields.value(1), fields.value(2) });
-    }
-    return pages;
+    return marovia::testing::savedPages(kPagesFolder);
 }
 
 class TodaySetPageTest : public ::testing::TestWithParam<SavedPage> { };

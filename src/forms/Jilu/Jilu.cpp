@@ -114,6 +114,7 @@ void TfrmJilu::urlListListBoxClick()
     clearStringGrid();
     shownSite_.clear();
     shownLines_.clear();
+    shownNotes_.clear();
     const QList<QListWidgetItem*> selected = ui->urlList->selectedItems();
     if (!selected.isEmpty()) {
         try {
@@ -181,6 +182,7 @@ void TfrmJilu::showHistory(const QString& site)
     const data::FailureNotes notes = data::readFailureNotes(recordFile);
     shownSite_ = site;
     shownLines_ = lines;
+    shownNotes_ = notes;
     for (int n = 0; n < lines.size(); ++n) {
         const data::RunValues values = data::RunValues::parse(lines[n], data::failuresOf(notes, lines[n]));
         for (int k = 0; k < data::kRecordFieldCount; ++k) {

@@ -4,6 +4,7 @@
 
 #include "common/appcontext.h"
 #include "common/skinwindow.h"
+#include "data/failurenotes.h"
 
 #include <memory>
 
@@ -71,6 +72,7 @@ private:
     LazyForm<Ui::TfrmJilu> ui { this };
     QString shownSite_;
     QStringList shownLines_; // newest first, as the grid shows them
+    data::FailureNotes shownNotes_; // the failure notes beside them, read with them
     QListWidgetItem* selectedAtPress_ = nullptr;
     HistoryChart* chart_ = nullptr;
     bool chartTried_ = false;

@@ -63,9 +63,7 @@ void TfrmJilu::updateChart()
         return;
     QStringList oldestFirst = shownLines_;
     std::reverse(oldestFirst.begin(), oldestFirst.end());
-    const QList<data::HistoryRun> runs = data::readHistoryRuns(oldestFirst,
-        shownSite_.isEmpty() ? data::FailureNotes()
-                             : data::readFailureNotes(context_.dataFolder.recordFilePath(shownSite_)));
+    const QList<data::HistoryRun> runs = data::readHistoryRuns(oldestFirst, shownNotes_);
     chart_->showRuns({ data::trendChartData(runs, data::TrendView::Pages),
         data::trendChartData(runs, data::TrendView::Links),
         data::trendChartData(runs, data::TrendView::Ranks) });
@@ -99,8 +97,7 @@ void TfrmJilu::btnExportCsvClick()
         return;
     QStringList oldestFirst = shownLines_;
     std::reverse(oldestFirst.begin(), oldestFirst.end());
-    const QString recordFile = context_.dataFolder.recordFilePath(site);
-    text::saveBytes(path, data::historyCsv(oldestFirst, data::readFailureNotes(recordFile)));
+    text::saveBytes(path, data::historyCsv(oldestFirst, shownNotes_));
     showExportNote(QStringLiteral("已导出 %1 次查询").arg(oldestFirst.size()), path);
 }
 
