@@ -3,6 +3,7 @@
 // QTcpSocket; ten https fetches with full handshakes, trusting the system CA store with the
 // test CA added, against a bare QSslSocket and against libcurl.
 
+#include "baresocket.h"
 #include "curlget.h"
 #include "paired.h"
 #include "report.h"
@@ -14,12 +15,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QNetworkProxy>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSslConfiguration>
-#include <QSslSocket>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <string>
@@ -48,64 +45,6 @@ const ServerProcess& tlsServer()
         QStringLiteral("--tls") });
 }
 
-// The request as the page fetch writes it.
-QByteArray requestFor(const QString& hostPort)
-{
-    return "GET " + kTarget.toLatin1() + " HTTP/1.1\r\nHost: " + hostPort.toLatin1()
-        + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\nUser-Agent: " + net::kDefaultUserAgent
-        + "\r\n\r\n";
-}
-
-// A GET on a fresh socket with nothing of the page fetch's own: the request written once the
-// connection (or the handshake) is up, the answer read until its length, the thread waiting
-// as the fetch waits. The body's size, or -1.
-qsizetype bareGet(bool tls, quint16 port, const QByteArray& request)
-{
-    std::unique_ptr<QTcpSocket> socket;
-    if (tls) {
-        auto secure = std::make_unique<QSslSocket>();
-        QSslConfiguration configuration = secure->sslConfiguration();
-        configuration.setProtocol(QSsl::TlsV1_2OrLater);
-        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        secure->setSslConfiguration(configuration);
-        QObject::connect(secure.get(), &QSslSocket::encrypted, secure.get(), [&socket, &request] {
-            socket->write(request);
-            socket->flush();
-        });
-        socket = std::move(secure);
-    } else {
-        socket = std::make_unique<QTcpSocket>();
-        QObject::connect(socket.get(), &QTcpSocket::connected, socket.get(), [&socket, &request] {
-            socket->write(request);
-            socket->flush();
-        });
-    }
-    socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    QByteArray answer;
-    qsizetype bodyStart = -1;
-    qsizetype length = -1;
-    bool ended = false;
-    QObject::connect(socket.get(), &QTcpSocket::readyRead, socket.get(), [&] {
-        answer += socket->readAll();
-        if (bodyStart < 0 && (bodyStart = answer.indexOf("\r\n\r\n")) >= 0) {
-            bodyStart += 4;
-            const qsizetype at = answer.indexOf("Content-Length: ");
-            length = at < 0 ? -1 : answer.mid(at + 16, answer.indexOf('\r', at) - at - 16).toLongLong();
-        }
-        ended = ended || (length >= 0 && answer.size() - bodyStart >= length);
-    });
-    QObject::connect(socket.get(), &QTcpSocket::errorOccurred, socket.get(), [&] { ended = true; });
-    if (tls)
-        static_cast<QSslSocket*>(socket.get())->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-    else
-        socket->connectToHost(QStringLiteral("127.0.0.1"), port);
-    while (!ended)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    socket->disconnect();
-    socket->abort();
-    return length >= 0 && answer.size() - bodyStart >= length ? length : -1;
-}
-
 bool fetches(int count, const QString& host, qsizetype bytes)
 {
     bool answered = true;
@@ -121,7 +60,7 @@ bool fetches(int count, const QString& host, qsizetype bytes)
 
 bool bareGets(int count, bool tls, quint16 port, qsizetype bytes)
 {
-    const QByteArray request = requestFor(QStringLiteral("127.0.0.1:%1").arg(port));
+    const QByteArray request = bareRequest(QStringLiteral("127.0.0.1:%1").arg(port), kTarget.toLatin1());
     bool answered = true;
     for (int i = 0; i < count; ++i)
         answered = bareGet(tls, port, request) == bytes && answered;

@@ -1,9 +1,11 @@
 // The query run of one site outside any window (the eighteen requests, decoding, scraping
 // and the record line), its server in a process of its own answering each request after a
-// delay, as engines do: against the limit, eighteen times the delay, and against a libcurl
-// loop of the same eighteen requests to the same server. And the instructions the client
-// spends on one run, counted by callgrind.
+// delay, as engines do: against the limit, eighteen times the delay, against a libcurl
+// loop of the same eighteen requests to the same server, and against a bare QTcpSocket loop
+// of them: the least any client pays on this machine for a connection and the wake-ups
+// around each wait. And the instructions the client spends on one run, counted by callgrind.
 
+#include "baresocket.h"
 #include "benchpages.h"
 #include "benchrun.h"
 #include "curlget.h"
@@ -38,8 +40,11 @@ void delayedQueryRun(benchmark::State& state, int delayMs)
     const QString site = QString::fromLatin1(kBenchSite);
     const RunFolder folder(server.hostPort(), { site });
     std::vector<std::string> urls;
-    for (const QByteArray& target : queryRunPages(site).targets)
+    std::vector<QByteArray> requests;
+    for (const QByteArray& target : queryRunPages(site).targets) {
         urls.push_back(("http://" + server.hostPort().toUtf8() + target).toStdString());
+        requests.push_back(bareRequest(server.hostPort(), target));
+    }
     CurlClient curl;
     runPaired(state,
         { { kSubjectMs, [&] { return folder.runSite(site); } },
@@ -49,6 +54,13 @@ void delayedQueryRun(benchmark::State& state, int delayMs)
                     bool answered = true;
                     for (const std::string& url : urls)
                         answered = curl.get(url, body) == 200 && answered;
+                    return answered;
+                } },
+            { kBareMs,
+                [&] {
+                    bool answered = true;
+                    for (const QByteArray& request : requests)
+                        answered = bareGet(false, server.port(), request) >= 0 && answered;
                     return answered;
                 } } },
         "the query run did not get every answer");

@@ -58,8 +58,11 @@ only ever adds time); start-up is the median of pairs' ratios, memory the median
   and reads until the length, waiting in the same nested `processEvents(WaitForMoreEvents)`.
 - **Query run**: `run::QueryRun` of a listed site outside any window (the eighteen requests,
   decoding, scraping, the record line appended; nothing shown), the server answering each
-  request after 20 ms or 100 ms. Baselines: the limit, 18 × the delay; and the libcurl loop of
-  the same eighteen requests (one handle, fresh connections) to the same server.
+  request after 20 ms or 100 ms. Baselines: the limit, 18 × the delay; the libcurl loop of
+  the same eighteen requests (one handle, fresh connections) to the same server; and the bare
+  `QTcpSocket` loop of them (as in the plain fetch), the machine's floor: no client can do
+  less than a fresh connection and the wake-ups around each wait, and the limit row names
+  what that floor and the libcurl loop reach against the limit in the same run.
 - **Client-side instructions**: `marovia_bench_client` runs the query run of the listed site
   twice against the server (answering at once) under `valgrind --tool=callgrind
   --instr-atstart=no`; only the second run is instrumented (the first loads what a process

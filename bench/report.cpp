@@ -248,16 +248,30 @@ void fetchFigures(const Lookup& lookup, std::vector<Figure>& result)
             kPlainFetchPairs, kSubjectMs, kBareMs, 1.05));
     for (const auto& [delayMs, goal] : { std::pair { 20, 1.05 }, { 100, 1.02 } }) {
         const std::string benchmark = kDelayedRunPairs + std::to_string(delayMs);
+        // What the machine itself adds to every wait: the bare loop against the limit.
+        const std::optional<PairedRatio> floor = pairedRatio(lookup, benchmark, kBareMs, kLimitMs);
+        const std::optional<PairedRatio> curl = pairedRatio(lookup, benchmark, kCurlMs, kLimitMs);
         result.push_back(pairedFigure(lookup,
             QStringLiteral(
                 "Query run outside the window, each answer after %1 ms, against the limit 18 × %1 ms")
                 .arg(delayMs),
-            benchmark, kSubjectMs, kLimitMs, goal));
+            benchmark, kSubjectMs, kLimitMs, goal,
+            floor && curl
+                ? QStringLiteral("; on the same server the bare QTcpSocket loop: %1, the libcurl loop: %2")
+                      .arg(ratioText(*floor), ratioText(*curl))
+                : QString()));
     }
     for (const int delayMs : { 20, 100 }) {
         result.push_back(pairedFigure(lookup,
             QStringLiteral("The same (%1 ms) against the libcurl loop on the same server").arg(delayMs),
             kDelayedRunPairs + std::to_string(delayMs), kSubjectMs, kCurlMs, 1.03));
+    }
+    for (const auto& [delayMs, goal] : { std::pair { 20, 1.05 }, { 100, 1.02 } }) {
+        result.push_back(pairedFigure(lookup,
+            QStringLiteral("The same (%1 ms) against a bare QTcpSocket loop of the same requests on the same "
+                           "server (the machine's floor)")
+                .arg(delayMs),
+            kDelayedRunPairs + std::to_string(delayMs), kSubjectMs, kBareMs, goal));
     }
     {
         const QString name = QStringLiteral("Client-side instructions of one query run (callgrind)");
