@@ -1,14 +1,13 @@
 #pragma once
-// Tells the benchmark runner when a window has been shown: once its native window is
-// first exposed and the paint that follows is done, "shown <steady clock in ns>" goes
-// to stdout. The steady clock is the system's monotonic clock, the one the runner reads
+// Tells the benchmark runner when a window has been shown: once the first paint of the
+// window (the answer to its first expose) is done, "shown <steady clock in ns>" goes to
+// stdout. The steady clock is the system's monotonic clock, the one the runner reads
 // before it starts the process.
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <chrono>
 #include <cstdio>
@@ -34,10 +33,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!seen_ && event->type() == QEvent::Expose && window_->windowHandle() == watched
-            && window_->windowHandle()->isExposed()) {
+        if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == window_) {
             seen_ = true;
-            // The expose is answered by a synchronous paint; the timer runs after it.
+            // The window's first paint pass paints all of it at once; the timer runs after it.
             QTimer::singleShot(0, this, [this] {
                 std::printf("shown %lld\n", steadyNowNs());
                 std::fflush(stdout);
