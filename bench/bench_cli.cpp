@@ -17,6 +17,7 @@
 #include "benchpages.h"
 #include "shownprobe.h"
 
+#include "lookups/sourcetable.h"
 #include "support/scriptedserver.h"
 #include "text/textfile.h"
 
@@ -37,7 +38,8 @@ using namespace marovia::bench;
 namespace {
 
 constexpr int kWaitMs = 30'000;
-constexpr int kRunRequests = 18;
+// A run asks each lookup once.
+constexpr int kRunRequests = lookups::kLookupCount;
 
 // The server's side: every request as "req <ns> <path>", answered from the run's pages.
 int serve()

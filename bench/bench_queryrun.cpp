@@ -26,7 +26,6 @@
 namespace marovia::bench {
 namespace {
 
-constexpr int kRunRequests = 18;
 constexpr int kCallgrindWaitMs = 600'000;
 
 void delayedQueryRun(benchmark::State& state, int delayMs)
@@ -64,7 +63,7 @@ void delayedQueryRun(benchmark::State& state, int delayMs)
                     return answered;
                 } } },
         "the query run did not get every answer");
-    state.counters[kLimitMs] = kRunRequests * delayMs;
+    state.counters[kLimitMs] = double(requests.size()) * delayMs;
 }
 
 // Runs marovia_bench_client under callgrind: the instructions of its second query run.

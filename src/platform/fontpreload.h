@@ -1,5 +1,5 @@
 #pragma once
-// The start-up's one piece of work on a thread of its own.
+// The system's font configuration, read ahead on a thread of its own at start-up.
 
 #include <thread>
 
